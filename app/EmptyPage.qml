@@ -1,0 +1,6 @@
+import QtQuick
+
+// Stands where a screen has no content of its own.
+Item {
+    property string title: ""
+}

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Sonvale
+
+// The window's content: the Files stack with the now-playing bar and its translucent
+// strip along the bottom, and the now-playing sheet the bar opens.
+Item {
+    id: root
+
+    property bool isNowPlayingSheetPresented: false
+    readonly property int barHeight: 62
+    readonly property bool barShown: !NowPlayingBarManager.isKeyboardShowing
+    property alias filesStack: filesStack
+    property alias nowPlayingBar: barPlace
+    property alias nowPlayingSheet: sheet
+
+    NavigationStack {
+        id: filesStack
+        objectName: "filesStack"
+        anchors.fill: parent
+        path: NavigationManager.filesTabPath
+        destination: function (value) { return Destinations.filesDestination(value) }
+        rootComponent: Component { Loader { property string title: ""; source: Qt.resolvedUrl("../browser/FilesView.qml") } }
+    }
+
+    // The strip: the screen beneath, blurred and lightened, exactly under the bar.
+    Item {
+        id: strip
+        objectName: "backdropStrip"
+        visible: root.barShown
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: root.barHeight
+        clip: true
+
+        ShaderEffectSource {
+            id: stripSource
+            anchors.fill: parent
+            sourceItem: filesStack
+            sourceRect: Qt.rect(0, filesStack.height - strip.height, strip.width, strip.height)
+            visible: false
+        }
+        FastBlur {
+            anchors.fill: parent
+            source: stripSource
+            radius: 32
+        }
+        Rectangle {
+            anchors.fill: parent
+            color: palette.window
+            opacity: 0.72
+        }
+    }
+
+    // The bar's place: a touch on it anywhere outside its own buttons toggles the sheet.
+    Item {
+        id: barPlace
+        objectName: "nowPlayingBar"
+        visible: root.barShown
+        enabled: root.barShown
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: root.barHeight
+
+        TapHandler {
+            onTapped: root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
+        }
+        DragHandler {
+            id: drag
+            target: null
+            dragThreshold: BarGesture.dragThreshold
+            onActiveChanged: {
+                if (!active && BarGesture.dragEndTogglesSheet(drag.translation.y))
+                    root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
+            }
+        }
+        Loader {
+            id: barLoader
+            anchors.fill: parent
+            source: Qt.resolvedUrl("../nowplaying/NowPlayingBar.qml")
+        }
+    }
+
+    Drawer {
+        id: sheet
+        objectName: "nowPlayingSheet"
+        edge: Qt.BottomEdge
+        width: root.width
+        height: root.height * 0.94
+        dragMargin: 0
+        interactive: opened
+        onClosed: root.isNowPlayingSheetPresented = false
+
+        // The drag indicator.
+        Rectangle {
+            anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
+            width: 36; height: 5; radius: 2.5
+            color: palette.mid
+            z: 1
+        }
+        Loader {
+            anchors.fill: parent
+            active: sheet.visible
+            source: Qt.resolvedUrl("../nowplaying/NowPlayingView.qml")
+        }
+    }
+
+    onIsNowPlayingSheetPresentedChanged: isNowPlayingSheetPresented ? sheet.open() : sheet.close()
+
+    Component.onCompleted: {
+        Qt.callLater(SonvaleApp.runStartupTask)
+        Qt.callLater(SonvaleApp.configureTips)
+    }
+}

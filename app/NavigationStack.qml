@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+
+// A StackView kept in step with one navigation path: one screen per value, pushed
+// when the path grows, popped when it shrinks; the back button shortens the path.
+// A path that outlives the stack is rebuilt when the stack is made again.
+Item {
+    id: root
+
+    // The NavigationPath this stack shows.
+    property var path: null
+    // ViewPath -> { source: "folder/File.qml", properties: {...} }
+    property var destination: null
+    // The stack's root screen.
+    property Component rootComponent: null
+    readonly property alias depth: stack.depth
+    readonly property alias currentItem: stack.currentItem
+    property alias stackView: stack
+
+    // The ViewPath values the pushed screens stand for, bottom first.
+    property var shownValues: []
+
+    function componentUrl(source) {
+        return Qt.resolvedUrl("../" + source)
+    }
+
+    function pushValue(value) {
+        const target = root.destination ? root.destination(value) : { source: "app/EmptyPage.qml", properties: {} }
+        const component = Qt.createComponent(componentUrl(target.source))
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return
+        }
+        stack.push(component, target.properties || {}, StackView.Immediate)
+    }
+
+    function sync() {
+        if (!root.path)
+            return
+        const values = root.path.values
+        const keep = root.path.commonPrefixLength(root.shownValues)
+        // Screens above the unchanged part go; the new values are pushed on top.
+        if (stack.depth - 1 > keep)
+            stack.pop(stack.get(keep), StackView.Immediate)
+        for (let i = keep; i < values.length; ++i)
+            pushValue(values[i])
+        root.shownValues = values
+    }
+
+    Connections {
+        target: root.path
+        function onChanged() { root.sync() }
+    }
+
+    ToolBar {
+        id: bar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 52
+        background: Rectangle { color: palette.window }
+
+        ToolButton {
+            id: backButton
+            objectName: "backButton"
+            anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            visible: stack.depth > 1
+            text: "\u2039"
+            font.pixelSize: 28
+            onClicked: root.goBack()
+        }
+        Label {
+            anchors.centerIn: parent
+            width: parent.width - 2 * (backButton.width + 12)
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideMiddle
+            font.bold: true
+            font.pixelSize: 17
+            text: stack.currentItem && stack.currentItem.title !== undefined ? stack.currentItem.title : ""
+        }
+    }
+
+    StackView {
+        id: stack
+        anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
+        initialItem: root.rootComponent
+        focus: true
+        Keys.onBackPressed: root.goBack()
+        Keys.onEscapePressed: root.goBack()
+    }
+
+    Component.onCompleted: sync()
+
+    // The back button and the edge swipe both land here.
+    function goBack() {
+        if (root.path && root.path.count > 0)
+            root.path.removeLast()
+    }
+}

@@ -1,0 +1,10 @@
+#include "app/ui/SonvaleApp.h"
+
+#include <QGuiApplication>
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    SonvaleApp app;
+    return app.run();
+}

@@ -1,0 +1,26 @@
+#include "app/ui/AssetsBridge.h"
+
+#include "platform/AssetCatalog.h"
+
+#include <QQmlEngine>
+
+void AssetsBridge::registerType(const char *uri)
+{
+    qmlRegisterSingletonType<AssetsBridge>(uri, 1, 0, "Assets",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new AssetsBridge; });
+}
+
+QString AssetsBridge::url(const QString &name) const
+{
+    return AssetCatalog::url(name);
+}
+
+bool AssetsBridge::hasImage(const QString &name) const
+{
+    return AssetCatalog::hasImage(name);
+}
+
+QColor AssetsBridge::color(const QString &name) const
+{
+    return QColor(AssetCatalog::color(name));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+// The asset catalogue for QML: image and symbol names to their files, named colours.
+class AssetsBridge : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor accentColor READ accentColor CONSTANT)
+
+public:
+    using QObject::QObject;
+    static void registerType(const char *uri);
+
+    Q_INVOKABLE QString url(const QString &name) const;
+    Q_INVOKABLE bool hasImage(const QString &name) const;
+    Q_INVOKABLE QColor color(const QString &name) const;
+    QColor accentColor() const { return color(QStringLiteral("AccentColor")); }
+};

@@ -1,0 +1,108 @@
+#include "app/ui/SonvaleApp.h"
+
+#include "app/ui/AssetsBridge.h"
+#include "browser/Destinations.h"
+#include "nowplaying/BarGesture.h"
+#include "managers/FilesystemManager.h"
+#include "managers/MediaPlayerManager.h"
+#include "managers/NavigationManager.h"
+#include "managers/NowPlayingBarManager.h"
+#include "managers/PlaylistManager.h"
+#include "model/ViewPath.h"
+#include "platform/AppInfo.h"
+#include "platform/Console.h"
+#include "platform/TipStore.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace {
+const char *const kUri = "Sonvale";
+}
+
+SonvaleApp::SonvaleApp()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Sonvale"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
+    AppInfo::setDisplayName(QStringLiteral("Sonvale"));
+
+    // Each one completely before the next.
+    m_fileManager = new FilesystemManager(this);
+    m_playlistManager = new PlaylistManager(this);
+    m_mediaPlayerManager = new MediaPlayerManager(this);
+    m_nowPlayingBarManager = new NowPlayingBarManager(this);
+}
+
+SonvaleApp::~SonvaleApp()
+{
+    m_engine.reset();
+}
+
+NavigationManager *SonvaleApp::navigationManager()
+{
+    if (!m_navigationManager)
+        m_navigationManager = new NavigationManager(this);
+    return m_navigationManager;
+}
+
+template <typename T>
+static void registerInstance(const char *name, T *instance)
+{
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance<T>(kUri, 1, 0, name, instance);
+}
+
+void SonvaleApp::registerQmlTypes()
+{
+    if (m_registered)
+        return;
+    m_registered = true;
+    registerInstance("FilesystemManager", m_fileManager);
+    registerInstance("PlaylistManager", m_playlistManager);
+    registerInstance("MediaPlayerManager", m_mediaPlayerManager);
+    registerInstance("NowPlayingBarManager", m_nowPlayingBarManager);
+    // The navigation manager is made when QML first asks for it.
+    qmlRegisterSingletonType<NavigationManager>(kUri, 1, 0, "NavigationManager",
+        [this](QQmlEngine *, QJSEngine *) -> QObject * {
+            NavigationManager *manager = navigationManager();
+            QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
+            return manager;
+        });
+    registerInstance("SonvaleApp", this);
+    AssetsBridge::registerType(kUri);
+    qmlRegisterSingletonType<Destinations>(kUri, 1, 0, "Destinations",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Destinations; });
+    qmlRegisterSingletonType<BarGesture>(kUri, 1, 0, "BarGesture",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new BarGesture; });
+    qRegisterMetaType<ViewPath>();
+    qRegisterMetaType<FSFile>();
+}
+
+bool SonvaleApp::load()
+{
+    registerQmlTypes();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
+    return !m_engine->rootObjects().isEmpty();
+}
+
+int SonvaleApp::run()
+{
+    if (!load())
+        return 1;
+    return QCoreApplication::exec();
+}
+
+void SonvaleApp::runStartupTask()
+{
+    Console::printLine(QStringLiteral("Creating placeholder files"));
+    m_fileManager->createPlaceholderFiles();
+}
+
+void SonvaleApp::configureTips()
+{
+    // A failure is ignored: nothing printed, nothing retried.
+    (void)TipStore::configure(TipStore::DisplayFrequency::Immediate);
+}

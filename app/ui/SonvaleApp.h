@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <memory>
+
+class FilesystemManager;
+class MediaPlayerManager;
+class NavigationManager;
+class NowPlayingBarManager;
+class PlaylistManager;
+
+// The application: creates the long-lived managers in their fixed order, owns them
+// for the life of the process, and shows the one window whose content is the root view.
+class SonvaleApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Names the application and creates the four eager managers, in order.
+    SonvaleApp();
+    ~SonvaleApp() override;
+
+    FilesystemManager *fileManager() const { return m_fileManager; }
+    PlaylistManager *playlistManager() const { return m_playlistManager; }
+    MediaPlayerManager *mediaPlayerManager() const { return m_mediaPlayerManager; }
+    NowPlayingBarManager *nowPlayingBarManager() const { return m_nowPlayingBarManager; }
+    // Made on first demand, when the window's content is first built.
+    NavigationManager *navigationManager();
+    bool hasNavigationManager() const { return m_navigationManager != nullptr; }
+
+    // Registers the managers with QML, loads the window and runs the event loop.
+    int run();
+    // The same without the event loop; returns false when the window could not be made.
+    bool load();
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+
+    // The start-up task the root view runs when it appears.
+    Q_INVOKABLE void runStartupTask();
+    // Configures the tips facility; a failure is ignored.
+    Q_INVOKABLE void configureTips();
+
+    // Registers the QML singletons once for this application.
+    void registerQmlTypes();
+
+private:
+    FilesystemManager *m_fileManager = nullptr;
+    PlaylistManager *m_playlistManager = nullptr;
+    MediaPlayerManager *m_mediaPlayerManager = nullptr;
+    NowPlayingBarManager *m_nowPlayingBarManager = nullptr;
+    NavigationManager *m_navigationManager = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    bool m_registered = false;
+};

@@ -1,0 +1,6 @@
+import QtQuick
+
+// Filled in when this screen is built.
+Item {
+    property string title: ""
+}

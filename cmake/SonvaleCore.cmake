@@ -1,0 +1,31 @@
+# sonvale_core: everything with logic. QtCore only (plus the file-format libraries);
+# no QtGui, no QtQuick, so every piece of it is tested without a window.
+set(SONVALE_CORE_DIRS model managers platform browser viewers nowplaying tageditor)
+set(_core_sources)
+foreach(dir IN LISTS SONVALE_CORE_DIRS)
+    file(GLOB _found CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND _core_sources ${_found})
+endforeach()
+
+add_library(sonvale_core STATIC ${_core_sources})
+target_include_directories(sonvale_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(sonvale_core PUBLIC
+    Qt6::Core Qt6::Concurrent PkgConfig::TAGLIB PkgConfig::LIBZIP nlohmann_json::nlohmann_json ZLIB::ZLIB)
+
+# Texts and small data tables the core looks up at run time.
+file(GLOB _core_tables CONFIGURE_DEPENDS
+    RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/resources/l10n/*.json ${CMAKE_SOURCE_DIR}/resources/data/*
+    ${CMAKE_SOURCE_DIR}/resources/images/*.svg ${CMAKE_SOURCE_DIR}/resources/images/*.png
+    ${CMAKE_SOURCE_DIR}/resources/symbols/*.svg)
+qt_add_resources(sonvale_core sonvale_core_tables
+    PREFIX /
+    BASE ${CMAKE_SOURCE_DIR}/resources
+    FILES ${_core_tables})
+
+# sonvale_platform: the Linux implementations of the platform interfaces that need
+# more than QtCore (audio output, D-Bus services, image codecs).
+file(GLOB _platform_sources CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/platform/qt/*.cpp ${CMAKE_SOURCE_DIR}/platform/qt/*.h)
+add_library(sonvale_platform STATIC ${_platform_sources})
+target_link_libraries(sonvale_platform PUBLIC sonvale_core Qt6::Gui Qt6::Multimedia Qt6::DBus)

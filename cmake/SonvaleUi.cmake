@@ -1,0 +1,27 @@
+# sonvale_ui: the application's QML module "Sonvale" (screens, layout only) with the
+# few C++ pieces that need QtQuick (image provider, the window's set-up).
+set(SONVALE_UI_DIRS app browser viewers nowplaying tageditor)
+set(_qml_files)
+set(_ui_sources)
+foreach(dir IN LISTS SONVALE_UI_DIRS)
+    file(GLOB _found CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.qml)
+    list(APPEND _qml_files ${_found})
+endforeach()
+file(GLOB _ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/ui/*.cpp ${CMAKE_SOURCE_DIR}/app/ui/*.h)
+
+
+qt_add_library(sonvale_ui STATIC)
+qt_add_qml_module(sonvale_ui
+    URI Sonvale
+    VERSION 1.0
+    QML_FILES ${_qml_files}
+    SOURCES ${_ui_sources}
+)
+target_include_directories(sonvale_ui PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(sonvale_ui PUBLIC
+    sonvale_core sonvale_platform blocksmith blocksmithplugin
+    Qt6::Quick Qt6::QuickControls2 Qt6::Qml)
+
+qt_add_executable(sonvale app/main.cpp)
+target_link_libraries(sonvale PRIVATE sonvale_ui sonvale_uiplugin)
+set_target_properties(sonvale PROPERTIES OUTPUT_NAME sonvale)

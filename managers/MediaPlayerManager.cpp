@@ -1,0 +1,6 @@
+#include "managers/MediaPlayerManager.h"
+
+MediaPlayerManager::MediaPlayerManager(QObject *parent)
+    : QObject(parent)
+{
+}

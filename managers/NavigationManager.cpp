@@ -1,0 +1,6 @@
+#include "managers/NavigationManager.h"
+
+NavigationManager::NavigationManager(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "managers/PlaylistManager.h"
+
+PlaylistManager::PlaylistManager(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Text rules shared by the model and the managers: texts are equal when they are
+// canonically equivalent, hash alike by the same rule, and are ordered by Unicode
+// scalar values after canonical composition (no locale, no case folding).
+namespace Text {
+
+QString canonical(const QString &text); // NFC
+bool equal(const QString &a, const QString &b);
+size_t hash(const QString &text, size_t seed = 0);
+// <0, 0, >0 by Unicode scalar values of the NFC forms.
+int compare(const QString &a, const QString &b);
+inline bool less(const QString &a, const QString &b) { return compare(a, b) < 0; }
+
+} // namespace Text

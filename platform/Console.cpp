@@ -1,0 +1,60 @@
+#include "platform/Console.h"
+
+#include <QList>
+#include <QMutex>
+#include <cstdio>
+
+namespace {
+QMutex g_mutex;
+Console::Sink g_sink;
+} // namespace
+
+namespace Console {
+
+QString debugForm(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    const QList<uint> scalars = text.toUcs4();
+    for (const uint u : scalars) {
+        const char32_t c = u;
+        switch (c) {
+        case U'"': out += QLatin1String("\\\""); break;
+        case U'\\': out += QLatin1String("\\\\"); break;
+        case U'\n': out += QLatin1String("\\n"); break;
+        case U'\r': out += QLatin1String("\\r"); break;
+        case U'\t': out += QLatin1String("\\t"); break;
+        case U'\0': out += QLatin1String("\\0"); break;
+        default:
+            if (c < 0x20 || c == 0x7f)
+                out += QStringLiteral("\\u{%1}").arg(uint(c), 0, 16);
+            else
+                out += QString::fromUcs4(&c, 1);
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+void printLine(const QString &text)
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_sink) {
+        g_sink(text);
+        return;
+    }
+    const QByteArray line = debugForm(text).toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+Sink setSink(Sink sink)
+{
+    QMutexLocker lock(&g_mutex);
+    Sink previous = std::move(g_sink);
+    g_sink = std::move(sink);
+    return previous;
+}
+
+} // namespace Console
