@@ -12,6 +12,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
 #include "platform/TipStore.h"
+#include "platform/qt/QtImageCodec.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -27,6 +28,7 @@ SonvaleApp::SonvaleApp()
     QCoreApplication::setApplicationName(QStringLiteral("Sonvale"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
+    QtImageCodec::install();
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);

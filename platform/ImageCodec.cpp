@@ -1,0 +1,50 @@
+#include "platform/ImageCodec.h"
+
+#include <QMutex>
+
+namespace {
+QMutex g_mutex;
+ImageCodec::Implementation g_impl;
+bool g_installed = false;
+
+ImageCodec::Implementation current()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_impl;
+}
+} // namespace
+
+namespace ImageCodec {
+
+void install(Implementation implementation)
+{
+    QMutexLocker lock(&g_mutex);
+    g_impl = std::move(implementation);
+    g_installed = true;
+}
+
+bool isInstalled()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_installed;
+}
+
+bool canDecode(const QByteArray &data)
+{
+    const auto impl = current();
+    return impl.canDecode && impl.canDecode(data);
+}
+
+std::optional<QByteArray> toPng(const QByteArray &data)
+{
+    const auto impl = current();
+    return impl.toPng ? impl.toPng(data) : std::nullopt;
+}
+
+std::optional<QByteArray> toJpeg(const QByteArray &data, int quality)
+{
+    const auto impl = current();
+    return impl.toJpeg ? impl.toJpeg(data, quality) : std::nullopt;
+}
+
+} // namespace ImageCodec
