@@ -19,7 +19,7 @@ Item {
         id: filesStack
         objectName: "filesStack"
         anchors.fill: parent
-        path: NavigationManager.filesTabPath
+        navigationPath: NavigationManager.filesTabPath
         destination: function (value) { return Destinations.filesDestination(value) }
         rootComponent: Component { Loader { property string title: ""; source: Qt.resolvedUrl("../browser/FilesView.qml") } }
     }

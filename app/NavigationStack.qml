@@ -8,7 +8,7 @@ Item {
     id: root
 
     // The NavigationPath this stack shows.
-    property var path: null
+    property var navigationPath: null
     // ViewPath -> { source: "folder/File.qml", properties: {...} }
     property var destination: null
     // The stack's root screen.
@@ -35,10 +35,10 @@ Item {
     }
 
     function sync() {
-        if (!root.path)
+        if (!root.navigationPath)
             return
-        const values = root.path.values
-        const keep = root.path.commonPrefixLength(root.shownValues)
+        const values = root.navigationPath.values
+        const keep = root.navigationPath.commonPrefixLength(root.shownValues)
         // Screens above the unchanged part go; the new values are pushed on top.
         if (stack.depth - 1 > keep)
             stack.pop(stack.get(keep), StackView.Immediate)
@@ -48,7 +48,7 @@ Item {
     }
 
     Connections {
-        target: root.path
+        target: root.navigationPath
         function onChanged() { root.sync() }
     }
 
@@ -91,7 +91,7 @@ Item {
 
     // The back button and the edge swipe both land here.
     function goBack() {
-        if (root.path && root.path.count > 0)
-            root.path.removeLast()
+        if (root.navigationPath && root.navigationPath.count > 0)
+            root.navigationPath.removeLast()
     }
 }

@@ -1,6 +1,6 @@
 # sonvale_ui: the application's QML module "Sonvale" (screens, layout only) with the
 # few C++ pieces that need QtQuick (image provider, the window's set-up).
-set(SONVALE_UI_DIRS app browser viewers nowplaying tageditor)
+set(SONVALE_UI_DIRS app managers browser viewers nowplaying tageditor)
 set(_qml_files)
 set(_ui_sources)
 foreach(dir IN LISTS SONVALE_UI_DIRS)

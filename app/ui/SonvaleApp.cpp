@@ -3,11 +3,13 @@
 #include "app/ui/AssetsBridge.h"
 #include "browser/Destinations.h"
 #include "nowplaying/BarGesture.h"
+#include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
 #include "managers/NavigationManager.h"
 #include "managers/NowPlayingBarManager.h"
 #include "managers/PlaylistManager.h"
+#include "managers/ViewPathFactory.h"
 #include "model/ViewPath.h"
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
@@ -78,6 +80,13 @@ void SonvaleApp::registerQmlTypes()
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new Destinations; });
     qmlRegisterSingletonType<BarGesture>(kUri, 1, 0, "BarGesture",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new BarGesture; });
+    qmlRegisterSingletonType<ViewPathFactory>(kUri, 1, 0, "ViewPaths",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new ViewPathFactory; });
+    qmlRegisterUncreatableType<NavigationPath>(kUri, 1, 0, "NavigationPath", QStringLiteral("Owned by NavigationManager"));
+    qmlRegisterUncreatableMetaObject(FileTypeNS::staticMetaObject, kUri, 1, 0, "FileType", QStringLiteral("Enumeration"));
+    qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
+    qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
+    qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }

@@ -1,0 +1,86 @@
+import QtQuick
+import QtTest
+import Sonvale
+
+Item {
+    id: top
+    width: 400
+    height: 700
+
+    readonly property var path: NavigationManager.moreTabPath
+
+    Component {
+        id: stackComponent
+        NavigationStack {
+            anchors.fill: parent
+            navigationPath: NavigationManager.moreTabPath
+            rootComponent: Component { Item { property string title: "root" } }
+            destination: function (value) {
+                return { source: "app/EmptyPage.qml", properties: { title: "screen " + value.kind } }
+            }
+        }
+    }
+
+    TestCase {
+        name: "NavigationStack"
+        when: windowShown
+
+        function init() { top.path.truncate(0) }
+
+        function test_appendOpensAndBackRemovesLast() {
+            const stack = createTemporaryObject(stackComponent, top)
+            compare(stack.depth, 1)
+            top.path.append(ViewPaths.fileBrowserRoot(StorageLocation.local))
+            top.path.append(ViewPaths.moreAttributions())
+            compare(stack.depth, 3)
+            compare(stack.currentItem.title, "screen " + 7)
+
+            const back = findChild(stack, "backButton")
+            verify(back.visible)
+            mouseClick(back)
+            compare(top.path.count, 1)
+            compare(stack.depth, 2)
+            compare(top.path.at(0).kind, 0)
+            mouseClick(back)
+            compare(top.path.count, 0)
+            compare(stack.depth, 1)
+            verify(!back.visible)
+        }
+
+        function test_sameValueTwiceGivesTwoScreens() {
+            const stack = createTemporaryObject(stackComponent, top)
+            const value = ViewPaths.moreAttributions()
+            top.path.append(value)
+            top.path.append(value)
+            compare(top.path.count, 2)
+            compare(stack.depth, 3)
+            stack.goBack()
+            compare(top.path.count, 1)
+            compare(stack.depth, 2)
+        }
+
+        function test_pathThatOutlivesItsStackIsRebuilt() {
+            let stack = createTemporaryObject(stackComponent, top)
+            top.path.append(ViewPaths.fileBrowserRoot(StorageLocation.cloud))
+            top.path.append(ViewPaths.moreAttributions())
+            stack.destroy()
+            wait(0)
+            compare(top.path.count, 2)
+            stack = createTemporaryObject(stackComponent, top)
+            compare(stack.depth, 3)
+            compare(stack.currentItem.title, "screen " + 7)
+        }
+
+        function test_replacedPathKeepsTheCommonScreens() {
+            const stack = createTemporaryObject(stackComponent, top)
+            top.path.append(ViewPaths.fileBrowserRoot(StorageLocation.local))
+            top.path.append(ViewPaths.fileBrowserRoot(StorageLocation.cloud))
+            const kept = stack.stackView.get(1)
+            top.path.truncate(1)
+            top.path.append(ViewPaths.moreAttributions())
+            compare(stack.depth, 3)
+            verify(stack.stackView.get(1) === kept)
+            compare(stack.currentItem.title, "screen " + 7)
+        }
+    }
+}

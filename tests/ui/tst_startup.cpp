@@ -1,0 +1,111 @@
+#include "app/ui/SonvaleApp.h"
+#include "common/TestSandbox.h"
+#include "managers/FilesystemManager.h"
+#include "managers/NavigationManager.h"
+#include "platform/AppInfo.h"
+#include "platform/Bundle.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(SonvalePlugin)
+Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_cloud;
+
+    static QString placeholderName() { return Bundle::main().localizedString(QStringLiteral("Shared.DropFilesFileName")); }
+
+private Q_SLOTS:
+    void managersFirstThenWindowThenPlaceholders()
+    {
+        QVERIFY(QDir().mkpath(m_cloud.filePath(QStringLiteral("Documents"))));
+        qputenv("SONVALE_CLOUD_CONTAINER", QFile::encodeName(m_cloud.path()));
+        const auto documents = AppInfo::documentsDirectory();
+        QVERIFY(documents);
+        // A placeholder of that name with content is replaced by an empty one.
+        QFile old(*documents + QLatin1Char('/') + placeholderName());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("user text");
+        old.close();
+
+        ConsoleCapture console;
+        SonvaleApp app;
+        QVERIFY(app.fileManager() && app.playlistManager() && app.mediaPlayerManager() && app.nowPlayingBarManager());
+        QVERIFY(!app.hasNavigationManager());
+        QCOMPARE(app.fileManager()->documentsDirectoryURL(), documents);
+        QCOMPARE(app.fileManager()->cloudDocumentsDirectoryURL(), m_cloud.filePath(QStringLiteral("Documents")));
+        QVERIFY(!console.lines().contains(QStringLiteral("Creating placeholder files")));
+
+        QVERIFY(app.load());
+        QVERIFY(app.hasNavigationManager());
+        auto *window = qobject_cast<QQuickWindow *>(app.engine()->rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(console.lines().contains(QStringLiteral("Creating placeholder files")));
+        QCOMPARE(console.lines().count(QStringLiteral("Creating placeholder files")), 1);
+
+        const QFileInfo local(*documents + QLatin1Char('/') + placeholderName());
+        const QFileInfo cloud(m_cloud.filePath(QStringLiteral("Documents/")) + placeholderName());
+        QVERIFY(local.exists());
+        QCOMPARE(local.size(), 0);
+        QVERIFY(cloud.exists());
+        QCOMPARE(cloud.size(), 0);
+
+        // The root view holds the Files stack, the strip and the bar's place.
+        QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("filesStack")));
+        QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("backdropStrip")));
+        QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("nowPlayingBar")));
+        qunsetenv("SONVALE_CLOUD_CONTAINER");
+    }
+
+    void configuredButMissingCloudFolderMeansNoAccount()
+    {
+        qputenv("SONVALE_CLOUD_CONTAINER", QFile::encodeName(m_cloud.filePath(QStringLiteral("gone"))));
+        FilesystemManager manager;
+        QVERIFY(manager.documentsDirectoryURL());
+        QVERIFY(!manager.cloudDocumentsDirectoryURL());
+        manager.createPlaceholderFiles(); // documents folder only; nothing fails
+        qunsetenv("SONVALE_CLOUD_CONTAINER");
+    }
+
+    void cloudWithoutDocumentsFolderWritesNothingThere()
+    {
+        QTemporaryDir container;
+        qputenv("SONVALE_CLOUD_CONTAINER", QFile::encodeName(container.path()));
+        FilesystemManager manager;
+        QVERIFY(manager.cloudDocumentsDirectoryURL());
+        manager.createPlaceholderFiles();
+        QVERIFY(!QFileInfo::exists(container.filePath(QStringLiteral("Documents"))));
+        qunsetenv("SONVALE_CLOUD_CONTAINER");
+    }
+
+    void documentsFolderThatCannotBeMade()
+    {
+        QTemporaryDir dir;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        QFile blocker(dir.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName()));
+
+        ConsoleCapture console;
+        FilesystemManager manager;
+        QCOMPARE(console.lines().size(), 1);
+        QVERIFY(!manager.documentsDirectoryURL());
+        QVERIFY(!manager.cloudDocumentsDirectoryURL());
+        QVERIFY(!manager.directory());
+        manager.createPlaceholderFiles(); // nothing to write into, nothing fails
+        qputenv("XDG_DATA_HOME", oldData);
+    }
+};
+
+SONVALE_TEST_MAIN(TestStartup, QGuiApplication)
+#include "tst_startup.moc"
