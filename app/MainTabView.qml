@@ -50,6 +50,12 @@ Item {
             color: palette.window
             opacity: 0.72
         }
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 1
+            color: palette.mid
+            opacity: 0.5
+        }
     }
 
     // The bar's place: a touch on it anywhere outside its own buttons toggles the sheet.
