@@ -59,6 +59,18 @@ class TestPlaylistManager : public QObject
         else
             qunsetenv("SONVALE_CLOUD_CONTAINER");
     }
+    struct Location
+    {
+        QString folder;
+        QString file;
+    };
+    // Key and account set so that the store loads from and saves to the device or the cloud.
+    Location useLocation(bool cloud)
+    {
+        setKey(cloud);
+        signIn(cloud);
+        return cloud ? Location{cloudDocuments(), cloudFile()} : Location{documents(), deviceFile()};
+    }
     static void place(const QString &path, const QByteArray &content)
     {
         if (content != kNoFile)
@@ -331,10 +343,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, cloud);
         QFETCH(QByteArray, content);
-        setKey(cloud);
-        signIn(cloud);
-        const QString folder = cloud ? cloudDocuments() : documents();
-        const QString file = cloud ? cloudFile() : deviceFile();
+        const auto [folder, file] = useLocation(cloud);
         place(file, content);
         PlaylistManager store;
 
@@ -401,10 +410,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, cloud);
         QFETCH(QByteArray, content);
-        setKey(cloud);
-        signIn(cloud);
-        const QString folder = cloud ? cloudDocuments() : documents();
-        const QString file = cloud ? cloudFile() : deviceFile();
+        const auto [folder, file] = useLocation(cloud);
         place(file, content);
 
         ConsoleCapture console;
@@ -467,9 +473,7 @@ private Q_SLOTS:
     void fileReadsBackByteForByte()
     {
         QFETCH(bool, cloud);
-        setKey(cloud);
-        signIn(cloud);
-        const QString file = cloud ? cloudFile() : deviceFile();
+        const QString file = useLocation(cloud).file;
         QString written;
         {
             PlaylistManager store;
