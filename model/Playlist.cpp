@@ -7,6 +7,24 @@ bool PlaylistItem::operator==(const PlaylistItem &other) const
     return order == other.order && Text::equal(path, other.path);
 }
 
+void Playlist::appendItem(qint64 order, const QString &path)
+{
+    if (!items)
+        items.emplace();
+    items->append(PlaylistItem{order, path});
+}
+
+QVariantList Playlist::itemValues() const
+{
+    QVariantList values;
+    if (items) {
+        values.reserve(items->size());
+        for (const PlaylistItem &item : *items)
+            values.append(QVariant::fromValue(item));
+    }
+    return values;
+}
+
 bool Playlist::operator==(const Playlist &other) const
 {
     return Text::equal(id, other.id);

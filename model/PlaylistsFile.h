@@ -1,0 +1,42 @@
+#pragma once
+
+#include "model/Playlist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// "Playlists.json": a compact JSON array of playlist objects, members in the order
+// "id", "name", "items" and, in each entry, "order", "path".
+namespace PlaylistsFile {
+
+inline constexpr char fileName[] = "Playlists.json";
+
+// The file's bytes for these playlists; none only when a text cannot be written as
+// UTF-8.
+std::optional<QByteArray> encode(const QList<Playlist> &playlists);
+
+// All or nothing: not JSON, not an array, or one required member missing or of
+// the wrong type gives none. Other members are ignored.
+std::optional<QList<Playlist>> decode(const QByteArray &bytes);
+
+// What reading the file at a path found.
+struct ReadResult
+{
+    std::optional<QList<Playlist>> playlists; // none when missing or unreadable
+    bool unreadable = false;                  // something was there but could not be read or decoded
+};
+ReadResult read(const QString &path);
+
+// Replaces the file at path with the bytes through a temporary file in the same
+// folder, so that a reader sees the old content or the new one, never a part.
+// Returns an empty text on success, otherwise the error's description.
+QString writeAtomically(const QString &path, const QByteArray &bytes);
+
+// Renames the file at path to a name beside it that does not exist yet
+// ("Playlists.json.unreadable-<date and time>"), never replacing anything.
+// Returns the new path, or none when the file could not be moved.
+std::optional<QString> moveAside(const QString &path);
+
+} // namespace PlaylistsFile
