@@ -31,6 +31,8 @@ QString SymbolImageProvider::symbolPath(const QString &name)
 
 QString SymbolImageProvider::iconPath(const QString &name)
 {
+    if (name.contains(QLatin1Char('/')))
+        return {};
     if (AssetCatalog::hasImage(name))
         return AssetCatalog::resolve(name);
     return symbolPath(name);
