@@ -4,6 +4,7 @@
 #include "common/TestSandbox.h"
 
 #include <QQmlEngine>
+#include <QQmlExtensionPlugin>
 #include <QtPlugin>
 #include <QtQuickTest>
 
