@@ -6,8 +6,11 @@ import Blocksmith
 Item {
     id: root
 
-    // BarAccessoryPlacement.top or BarAccessoryPlacement.bottom.
-    property int placement: BarAccessoryPlacement.bottom
+    // The screen edge the strip belongs to. QML wants enumerators capitalised; use them
+    // qualified (BarAccessory.Placement.Top), as Item has a Top and a Bottom of its own.
+    enum Placement { Top, Bottom }
+
+    property int placement: BarAccessory.Placement.Bottom
     // The strip's content: framed to the full width, centred, at its own height.
     default property Item content: null
     readonly property alias barSeparator: barSeparator
@@ -40,12 +43,12 @@ Item {
         objectName: "barSeparator"
         width: root.width
         height: 1 / 3
-        y: root.placement === BarAccessoryPlacement.bottom ? 0 : root.height - height
+        y: root.placement === BarAccessory.Placement.Bottom ? 0 : root.height - height
 
         Rectangle {
             width: parent.width
             height: Math.max(parent.height, 1 / Screen.devicePixelRatio)
-            y: root.placement === BarAccessoryPlacement.bottom ? 0 : parent.height - height
+            y: root.placement === BarAccessory.Placement.Bottom ? 0 : parent.height - height
             color: KitStyle.primary
             opacity: 0.2
         }

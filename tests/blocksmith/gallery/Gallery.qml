@@ -141,7 +141,7 @@ Rectangle {
                 Rectangle { anchors.fill: parent; color: KitStyle.cellBackground }
                 BarAccessory {
                     anchors { left: parent.left; right: parent.right; top: parent.top }
-                    placement: BarAccessoryPlacement.top
+                    placement: BarAccessory.Placement.Top
                     RowLayout {
                         spacing: 8
                         BarAccessoryButton { text: "Shared.Play"; icon: "play.fill" }
@@ -151,7 +151,7 @@ Rectangle {
                 }
                 BarAccessory {
                     anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-                    placement: BarAccessoryPlacement.bottom
+                    placement: BarAccessory.Placement.Bottom
                     RowLayout {
                         spacing: 8
                         BarAccessoryMenu {
