@@ -151,6 +151,7 @@ QFuture<void> MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<Aud
             info.playbackRate = player->rate();
             info.trackID = m_currentlyPlayingID;
             info.isPlaying = player->isPlaying();
+            info.player = player;
             m_services.nowPlaying->setNowPlayingInfo(info);
         });
 }

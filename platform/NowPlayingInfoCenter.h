@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/AudioPlayer.h"
+
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,8 +22,9 @@ struct NowPlayingInfo
     // player was playing when this was read.
     QString trackID;
     bool isPlaying = false;
-
-    bool operator==(const NowPlayingInfo &) const = default;
+    // The player described, as the system would know the program's audio: a centre
+    // may ask it for its live state and position (on the interface thread).
+    std::weak_ptr<AudioPlayer> player;
 };
 
 // Holds the published information, always replaced whole or cleared. This base

@@ -41,6 +41,8 @@ MprisService::MprisService(QObject *parent)
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
     m_sincePublished.start();
+    m_statusPoll.setInterval(1000);
+    connect(&m_statusPoll, &QTimer::timeout, this, &MprisService::checkStatus);
 }
 
 MprisService::~MprisService()
@@ -92,12 +94,19 @@ QStringList MprisService::supportedMimeTypes() const
         QStringLiteral("audio/wav"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/aiff")};
 }
 
+std::shared_ptr<AudioPlayer> MprisService::livePlayer() const
+{
+    const auto &info = nowPlayingInfo();
+    return info ? info->player.lock() : nullptr;
+}
+
 QString MprisService::playbackStatus() const
 {
     const auto &info = nowPlayingInfo();
     if (!info)
         return QStringLiteral("Stopped");
-    return info->isPlaying ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    const auto player = livePlayer();
+    return (player ? player->isPlaying() : info->isPlaying) ? QStringLiteral("Playing") : QStringLiteral("Paused");
 }
 
 double MprisService::rate() const
@@ -126,6 +135,9 @@ double MprisService::positionSeconds() const
     const auto &info = nowPlayingInfo();
     if (!info)
         return 0;
+    if (const auto player = livePlayer())
+        return std::max(player->currentTime(), 0.0);
+    // The player is gone: reckon from what was published.
     double seconds = info->elapsedPlaybackTime;
     if (info->isPlaying)
         seconds += double(m_sincePublished.elapsed()) / 1000.0 * info->playbackRate;
@@ -143,7 +155,9 @@ qlonglong MprisService::position() const
 
 void MprisService::run(const RemoteCommandEvent &event)
 {
-    if (send(event) == RemoteCommandStatus::success || !calledFromDBus())
+    const RemoteCommandStatus status = send(event);
+    checkStatus();
+    if (status == RemoteCommandStatus::success || !calledFromDBus())
         return;
     sendErrorReply(QDBusError::Failed, QStringLiteral("The command could not be carried out now."));
 }
@@ -171,8 +185,10 @@ void MprisService::Play()
 void MprisService::PlayPause()
 {
     // The pause command succeeds exactly while something plays; otherwise it is a play.
-    if (send({RemoteCommand::pause, std::nullopt}) == RemoteCommandStatus::success)
+    if (send({RemoteCommand::pause, std::nullopt}) == RemoteCommandStatus::success) {
+        checkStatus();
         return;
+    }
     run({RemoteCommand::play, std::nullopt});
 }
 
@@ -222,14 +238,26 @@ void MprisService::nowPlayingInfoChanged(const std::optional<NowPlayingInfo> &pr
         || previous->playbackDuration != info->playbackDuration) {
         changed(QStringLiteral("Metadata"));
     }
-    if (!previous || !info || previous->isPlaying != info->isPlaying)
-        changed(QStringLiteral("PlaybackStatus"));
+    checkStatus();
+    if (info)
+        m_statusPoll.start();
+    else
+        m_statusPoll.stop();
     if (!previous || !info || previous->playbackRate != info->playbackRate)
         changed(QStringLiteral("Rate"));
     if (previous && info && previous->trackID == info->trackID
         && std::abs(info->elapsedPlaybackTime - expected) > 0.5) {
         Q_EMIT Seeked(position());
     }
+}
+
+void MprisService::checkStatus()
+{
+    const QString status = playbackStatus();
+    if (status == m_announcedStatus)
+        return;
+    m_announcedStatus = status;
+    changed(QStringLiteral("PlaybackStatus"));
 }
 
 void MprisService::changed(const QString &property)

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 // The remote commands and the now-playing information as an MPRIS 2 player on the
@@ -102,6 +103,11 @@ private:
     // Runs a command; a failed one answers the D-Bus call with an error.
     void run(const RemoteCommandEvent &event);
     double positionSeconds() const;
+    // The described player while it is alive.
+    std::shared_ptr<AudioPlayer> livePlayer() const;
+    // Announces PlaybackStatus when the player's state moved since last told: it
+    // also pauses and resumes without a new publication (the program's own buttons).
+    void checkStatus();
     void changed(const QString &property);
     void flushChanges();
 
@@ -109,4 +115,6 @@ private:
     QString m_serviceName;
     QElapsedTimer m_sincePublished; // how long the published position has been moving
     QSet<QString> m_changed;        // properties to announce with the next flush
+    QString m_announcedStatus = QStringLiteral("Stopped");
+    QTimer m_statusPoll;
 };
