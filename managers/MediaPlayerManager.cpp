@@ -71,10 +71,8 @@ void MediaPlayerManager::play(const FSFile &file, bool addToQueue)
     if (m_audioPlayer)
         m_audioPlayer->stop();
     const int index = currentQueueIndex();
-    if (addToQueue) {
-        insertEntry(index, file);
-        assignQueueIDs();
-    }
+    if (addToQueue)
+        addEntry(index, file);
     // A file passed without an identifier is the entry now at the index: the one
     // just inserted.
     FSFile entry = file;
@@ -228,16 +226,14 @@ void MediaPlayerManager::dropPlayer()
 void MediaPlayerManager::playNext(const FSFile &file)
 {
     const int count = int(m_queue.size());
-    insertEntry(std::min(currentQueueIndex() + 1, count), file);
-    assignQueueIDs();
+    addEntry(std::min(currentQueueIndex() + 1, count), file);
     if (m_audioPlayer)
         startRefresh();
 }
 
 void MediaPlayerManager::playLast(const FSFile &file)
 {
-    insertEntry(int(m_queue.size()), file);
-    assignQueueIDs();
+    addEntry(int(m_queue.size()), file);
     if (m_audioPlayer)
         startRefresh();
 }
@@ -384,12 +380,20 @@ void MediaPlayerManager::deleteQueueEntries(const QList<int> &offsets)
     Q_EMIT queueChanged();
 }
 
-void MediaPlayerManager::insertEntry(int row, const FSFile &file)
+void MediaPlayerManager::addEntry(int row, const FSFile &file)
 {
     m_queueModel->aboutToInsert(row, 1);
     m_queue.insert(row, file);
     m_queueModel->inserted();
     Q_EMIT queueChanged();
+    // What assignQueueIDs() would do: entries only come in through here, and each
+    // leaves with an identifier, so the new one is the only entry that may lack one.
+    // (A scan of the whole queue per entry would make Play All quadratic.)
+    if (m_queue[row].playbackQueueID.isEmpty()) {
+        m_queue[row].playbackQueueID = newQueueID();
+        m_queueModel->identifiersChanged(row, row);
+        Q_EMIT queueChanged();
+    }
 }
 
 // --- Observed state ------------------------------------------------------------

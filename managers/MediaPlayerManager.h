@@ -118,7 +118,8 @@ private:
     void startRefresh();
     QVariant currentTextField(const char *frameId, const std::function<QString(const FSFile &)> &fallback) const;
 
-    void insertEntry(int row, const FSFile &file);
+    // Inserts the file and gives it an identifier when it has none.
+    void addEntry(int row, const FSFile &file);
     void setPlaybackActive(bool active);
     void setPaused(bool paused);
     void setCurrentlyPlayingID(const QString &id);
