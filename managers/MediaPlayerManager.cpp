@@ -66,8 +66,9 @@ int MediaPlayerManager::currentQueueIndex() const
 
 // --- Playing -------------------------------------------------------------------
 
-void MediaPlayerManager::play(const FSFile &file, bool addToQueue)
+void MediaPlayerManager::play(const FSFile &requested, bool addToQueue)
 {
+    const FSFile file = requested; // callers often pass an entry of the queue itself
     if (m_audioPlayer)
         m_audioPlayer->stop();
     const int index = currentQueueIndex();

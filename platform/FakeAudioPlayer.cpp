@@ -2,10 +2,11 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cmath>
 
 void FakeAudioPlayer::setCurrentTime(double seconds)
 {
-    m_time = std::clamp(seconds, 0.0, m_duration);
+    m_time = std::isfinite(seconds) ? std::clamp(seconds, 0.0, m_duration) : 0.0;
 }
 
 void FakeAudioPlayer::finish()

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <memory>
 
 // A player that plays nothing: tests and benchmarks decide when its file ends or
