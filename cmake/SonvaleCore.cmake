@@ -29,3 +29,12 @@ file(GLOB _platform_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/qt/*.cpp ${CMAKE_SOURCE_DIR}/platform/qt/*.h)
 add_library(sonvale_platform STATIC ${_platform_sources})
 target_link_libraries(sonvale_platform PUBLIC sonvale_core Qt6::Gui Qt6::Multimedia Qt6::DBus)
+
+# The MPRIS 2 adaptors, generated from the interface XML; MprisService is their parent.
+set(_mpris_xml ${CMAKE_SOURCE_DIR}/platform/qt/dbus)
+qt_add_dbus_adaptor(_mpris_adaptors ${_mpris_xml}/org.mpris.MediaPlayer2.xml
+    platform/qt/MprisService.h MprisService mprisrootadaptor MprisRootAdaptor)
+qt_add_dbus_adaptor(_mpris_adaptors ${_mpris_xml}/org.mpris.MediaPlayer2.Player.xml
+    platform/qt/MprisService.h MprisService mprisplayeradaptor MprisPlayerAdaptor)
+target_sources(sonvale_platform PRIVATE ${_mpris_adaptors})
+target_include_directories(sonvale_platform PRIVATE ${CMAKE_CURRENT_BINARY_DIR})

@@ -15,6 +15,7 @@
 #include "platform/Console.h"
 #include "platform/TipStore.h"
 #include "platform/qt/QtImageCodec.h"
+#include "platform/qt/QtPlaybackServices.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -35,7 +36,7 @@ SonvaleApp::SonvaleApp()
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);
     m_playlistManager = new PlaylistManager(this);
-    m_mediaPlayerManager = new MediaPlayerManager(this);
+    m_mediaPlayerManager = new MediaPlayerManager(QtPlaybackServices::create(), this);
     m_nowPlayingBarManager = new NowPlayingBarManager(this);
 }
 

@@ -1,0 +1,210 @@
+// MediaPlayerManager's face towards the system: the remote commands, the published
+// now-playing information, interruptions, and the current file's metadata.
+#include "managers/MediaPlayerManager.h"
+
+#include "platform/AppInfo.h"
+#include "platform/ArtworkFileCache.h"
+#include "platform/Bundle.h"
+#include "platform/Console.h"
+#include "platform/EmbeddedArtwork.h"
+#include "platform/Id3TextFrames.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// An unsigned integer as the notification carries it; none for a missing value or
+// one of another type.
+std::optional<quint64> unsignedValue(const QVariantMap &userInfo, const QString &key)
+{
+    const auto found = userInfo.constFind(key);
+    if (found == userInfo.cend())
+        return std::nullopt;
+    switch (found->typeId()) {
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return found->toULongLong();
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        if (found->toLongLong() >= 0)
+            return quint64(found->toLongLong());
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// --- Remote commands -----------------------------------------------------------
+
+void MediaPlayerManager::registerRemoteCommands()
+{
+    RemoteCommandCenter &center = *m_services.remoteCommands;
+    center.setHandler(RemoteCommand::play, [this](const RemoteCommandEvent &) { return playCommandHandler(); });
+    center.setHandler(RemoteCommand::pause, [this](const RemoteCommandEvent &) { return pauseCommandHandler(); });
+    center.setHandler(RemoteCommand::nextTrack, [this](const RemoteCommandEvent &) {
+        skipToNext();
+        return RemoteCommandStatus::success;
+    });
+    center.setHandler(RemoteCommand::previousTrack, [this](const RemoteCommandEvent &) {
+        skipToPrevious();
+        return RemoteCommandStatus::success;
+    });
+    center.setHandler(RemoteCommand::changePlaybackPosition,
+        [this](const RemoteCommandEvent &event) { return changePlaybackPositionHandler(event); });
+    m_services.interruptions->addObserver(
+        [this](const InterruptionSource::Notification &notification) { handleInterruption(notification); });
+}
+
+RemoteCommandStatus MediaPlayerManager::playCommandHandler()
+{
+    if (!m_audioPlayer || m_audioPlayer->isPlaying())
+        return RemoteCommandStatus::commandFailed;
+    play();
+    return RemoteCommandStatus::success;
+}
+
+RemoteCommandStatus MediaPlayerManager::pauseCommandHandler()
+{
+    if (!m_audioPlayer || !m_audioPlayer->isPlaying())
+        return RemoteCommandStatus::commandFailed;
+    m_audioPlayer->pause();
+    setPaused(true);
+    return RemoteCommandStatus::success;
+}
+
+RemoteCommandStatus MediaPlayerManager::changePlaybackPositionHandler(const RemoteCommandEvent &event)
+{
+    if (event.command != RemoteCommand::changePlaybackPosition || !event.positionTime)
+        return RemoteCommandStatus::commandFailed;
+    if (m_audioPlayer) {
+        m_audioPlayer->setCurrentTime(*event.positionTime);
+        startRefresh();
+    }
+    return RemoteCommandStatus::success;
+}
+
+void MediaPlayerManager::handleInterruption(const InterruptionSource::Notification &notification)
+{
+    if (!notification.userInfo)
+        return;
+    const auto type = unsignedValue(*notification.userInfo, InterruptionSource::typeKey);
+    if (!type)
+        return;
+    if (*type == InterruptionSource::began) {
+        setPaused(true);
+    } else if (*type == InterruptionSource::ended) {
+        const auto options = unsignedValue(*notification.userInfo, InterruptionSource::optionKey);
+        if (options && (*options & InterruptionSource::shouldResume))
+            setPaused(false);
+    }
+}
+
+// --- Now-playing information ---------------------------------------------------
+
+void MediaPlayerManager::startRefresh()
+{
+    (void)updateNowPlayingInfo(m_audioPlayer);
+}
+
+void MediaPlayerManager::updateNowPlayingInfo()
+{
+    if (m_audioPlayer)
+        startRefresh();
+}
+
+QFuture<void> MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<AudioPlayer> &player)
+{
+    if (!player)
+        return QtFuture::makeReadyFuture();
+    const quint64 epoch = m_refreshEpoch;
+    const int index = currentQueueIndex();
+    const int count = int(m_queue.size());
+    RemoteCommandCenter &center = *m_services.remoteCommands;
+    center.setEnabled(RemoteCommand::play, count > 0);
+    center.setEnabled(RemoteCommand::pause, player->isPlaying());
+    center.setEnabled(RemoteCommand::nextTrack, index < count - 1);
+    center.setEnabled(RemoteCommand::previousTrack, index != 0);
+    center.setEnabled(RemoteCommand::changePlaybackPosition, player->isPlaying());
+
+    return currentAlbumArt()
+        .then(QtFuture::Launch::Async,
+            [](const AlbumArt &art) { return std::make_pair(art, ArtworkFileCache::store(art.data)); })
+        .then(this, [this, player, epoch](const std::pair<AlbumArt, QString> &artwork) {
+            if (epoch != m_refreshEpoch)
+                return; // cleared or ended since: what was read is out of date
+            NowPlayingInfo info;
+            info.title = currentlyPlayingTitle().toString();
+            info.artist = AppInfo::displayName();
+            info.artwork = artwork.first.data;
+            info.artworkFile = artwork.second;
+            info.elapsedPlaybackTime = player->currentTime();
+            info.playbackDuration = player->duration();
+            info.playbackRate = player->rate();
+            info.trackID = m_currentlyPlayingID;
+            info.isPlaying = player->isPlaying();
+            info.player = player;
+            m_services.nowPlaying->setNowPlayingInfo(info);
+        });
+}
+
+// --- The current file's metadata -----------------------------------------------
+
+QVariant MediaPlayerManager::currentTextField(const char *frameId,
+    const std::function<QString(const FSFile &)> &fallback) const
+{
+    if (!m_audioPlayer || m_queue.isEmpty())
+        return {};
+    const auto entry = std::find_if(m_queue.cbegin(), m_queue.cend(),
+        [this](const FSFile &file) { return file.playbackQueueID == m_currentlyPlayingID; });
+    if (entry == m_queue.cend())
+        return {};
+    if (entry->extension != QLatin1String("mp3"))
+        return fallback(*entry);
+    const Id3TextFrames::Result tag = Id3TextFrames::read(entry->path, frameId);
+    if (!tag.error.isEmpty()) {
+        Console::printLine(tag.error);
+        return fallback(*entry);
+    }
+    return tag.text ? *tag.text : fallback(*entry);
+}
+
+QVariant MediaPlayerManager::currentlyPlayingTitle() const
+{
+    return currentTextField("TIT2", [](const FSFile &file) { return file.name; });
+}
+
+QVariant MediaPlayerManager::currentlyPlayingArtist() const
+{
+    return currentTextField("TPE1",
+        [](const FSFile &) { return Bundle::main().localizedString(QStringLiteral("Shared.UnknownArtist")); });
+}
+
+QVariant MediaPlayerManager::currentlyPlayingAlbum() const
+{
+    return currentTextField("TALB", [](const FSFile &file) { return file.containingFolderName(); });
+}
+
+QFuture<AlbumArt> MediaPlayerManager::currentAlbumArt() const
+{
+    if (!m_audioPlayer || m_audioPlayer->path().isEmpty())
+        return QtFuture::makeReadyFuture(AlbumArt::generic());
+    const QString path = m_audioPlayer->path();
+    return QtConcurrent::run([path] {
+        QString error;
+        const std::optional<QByteArray> image = EmbeddedArtwork::firstImage(path, &error);
+        if (image)
+            return AlbumArt{*image, {}};
+        if (!error.isEmpty())
+            Console::printLine(error);
+        return AlbumArt::generic();
+    });
+}

@@ -1,0 +1,19 @@
+#include "managers/PlaybackServices.h"
+
+#include "platform/FakeAudioPlayer.h"
+
+PlaybackServices PlaybackServices::withDefaults() const
+{
+    PlaybackServices services = *this;
+    if (!services.players)
+        services.players = std::make_shared<FakeAudioPlayerFactory>();
+    if (!services.remoteCommands)
+        services.remoteCommands = std::make_shared<RemoteCommandCenter>();
+    if (!services.nowPlaying)
+        services.nowPlaying = std::make_shared<NowPlayingInfoCenter>();
+    if (!services.interruptions)
+        services.interruptions = std::make_shared<InterruptionSource>();
+    if (!services.audioSession)
+        services.audioSession = std::make_shared<AudioSession>();
+    return services;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Checks made before a file is handed to the audio back end, so that opening fails
+// at once, with a description, instead of later in the back end.
+namespace AudioFileProbe {
+
+// The description of why the file cannot be read, or none when it can be opened for reading.
+std::optional<QString> readError(const QString &path);
+
+struct Result
+{
+    QString error;               // "" when the file looks playable
+    std::optional<double> duration; // seconds, when the format is known
+};
+
+// Readable, not empty, and, for the formats the tag library knows, holding audio
+// with a sample rate and a length. Formats it does not know pass with no duration:
+// the back end decides.
+Result probe(const QString &path);
+
+} // namespace AudioFileProbe

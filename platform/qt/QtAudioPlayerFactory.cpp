@@ -1,0 +1,57 @@
+#include "platform/qt/QtAudioPlayerFactory.h"
+
+#include "platform/AudioFileProbe.h"
+#include "platform/qt/QtAudioPlayer.h"
+
+#include <QMediaDevices>
+
+void QtAudioPlayerFactory::selectBackend()
+{
+    // Qt 6.4 also ships an FFmpeg back end; we play through GStreamer only.
+    qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
+QtAudioPlayerFactory::QtAudioPlayerFactory()
+{
+    selectBackend();
+}
+
+AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
+{
+    const AudioFileProbe::Result probe = AudioFileProbe::probe(path);
+    if (!probe.error.isEmpty())
+        return {nullptr, probe.error};
+
+    // Released players go with deleteLater: a player is often let go from inside
+    // one of its own signals (the end of its file).
+    std::shared_ptr<QtAudioPlayer> player(
+        new QtAudioPlayer(path, probe.duration, outputDevice()), [](QtAudioPlayer *p) { p->deleteLater(); });
+    QString error;
+    if (!player->load(&error))
+        return {nullptr, error};
+
+    m_players.removeAll(nullptr);
+    m_players.append(player.get());
+    return {player, {}};
+}
+
+void QtAudioPlayerFactory::setOutputDeviceId(const QByteArray &id)
+{
+    m_deviceId = id;
+    const QAudioDevice device = outputDevice();
+    m_players.removeAll(nullptr);
+    for (const QPointer<QtAudioPlayer> &player : std::as_const(m_players))
+        player->setOutputDevice(device);
+}
+
+QAudioDevice QtAudioPlayerFactory::outputDevice() const
+{
+    if (m_deviceId.isEmpty())
+        return {}; // the system's default
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    for (const QAudioDevice &device : outputs) {
+        if (device.id() == m_deviceId)
+            return device;
+    }
+    return {}; // gone: the default until it comes back
+}

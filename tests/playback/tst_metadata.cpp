@@ -1,0 +1,178 @@
+#include "common/TestSandbox.h"
+#include "platform/EmbeddedArtwork.h"
+#include "platform/qt/QtImageCodec.h"
+#include "playback_helpers.h"
+
+#include <QDir>
+#include <QtTest>
+
+// The current file's title, artist, album and artwork, read from generated files.
+class TestMetadata : public QObject
+{
+    Q_OBJECT
+
+    using Texts = QList<std::pair<QByteArray, QString>>;
+
+    static QByteArray id3v1(const QString &title)
+    {
+        QByteArray tag = "TAG" + title.toLatin1().leftJustified(30, '\0') + QByteArray(30, 'a')
+            + QByteArray(30, 'b') + QByteArray(4, '1') + QByteArray(30, '\0') + '\0';
+        return tag;
+    }
+
+    // Plays one file of the given content, in a folder named "Album Folder".
+    static FSFile playFile(PlaybackRig &rig, const QString &name, const QString &extension, const QByteArray &content)
+    {
+        const QString folder = rig.folder() + QStringLiteral("/Album Folder");
+        QDir().mkpath(folder);
+        const FSFile file = audioFile(name, extension, folder);
+        if (!content.isNull())
+            Fixture::write(file.path, content);
+        rig.manager->play(file, true);
+        PlaybackRig::settle(); // the refresh's own lookups are done with
+        return file;
+    }
+
+    static QByteArray artwork(MediaPlayerManager &manager)
+    {
+        QFuture<AlbumArt> future = manager.currentAlbumArt();
+        future.waitForFinished();
+        return future.result().data;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QtImageCodec::install(); }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("content"); // null: the file does not exist
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("album");
+        const QByteArray audio = Fixture::mp3Frames(200);
+        const QString unknown = QStringLiteral("Unknown Artist");
+        const QString folder = QStringLiteral("Album Folder");
+
+        QTest::newRow("2.3, no artist")
+            << "mp3" << Fixture::id3Tag(3, Texts{{"TIT2", "Title"}, {"TALB", "Album"}}) + audio << "Title" << unknown << "Album";
+        QTest::newRow("2.4, all three")
+            << "mp3" << Fixture::id3Tag(4, Texts{{"TIT2", "Café – 東京"}, {"TPE1", "Artist"}, {"TALB", "Álbum"}}) + audio
+            << "Café – 東京" << "Artist" << "Álbum";
+        QTest::newRow("2.2 frames") << "mp3" << Fixture::id3Tag(2, Texts{{"TIT2", "Old"}, {"TPE1", "Band"}, {"TALB", "LP"}}) + audio
+                                    << "Old" << "Band" << "LP";
+        QTest::newRow("no tag") << "mp3" << audio << "Song" << unknown << folder;
+        QTest::newRow("an empty title stays empty") << "mp3" << Fixture::id3Tag(3, Texts{{"TIT2", ""}}) + audio << "" << unknown << folder;
+        QTest::newRow("ID3v1 only is not read") << "mp3" << audio + id3v1(QStringLiteral("V1 Title")) << "Song" << unknown << folder;
+        QTest::newRow("wav with a tag: not read for text")
+            << "wav" << Fixture::wav(100, Fixture::id3Tag(3, Texts{{"TIT2", "In WAV"}})) << "Song" << unknown << folder;
+        QTest::newRow("m4a is never opened for text") << "m4a" << QByteArray() << "Song" << unknown << folder;
+    }
+    void texts()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        QFETCH(QString, album);
+        PlaybackRig rig;
+        playFile(rig, QStringLiteral("Song"), extension, content);
+        ConsoleCapture console;
+        QCOMPARE(rig.manager->currentlyPlayingTitle(), QVariant(title));
+        QCOMPARE(rig.manager->currentlyPlayingArtist(), QVariant(artist));
+        QCOMPARE(rig.manager->currentlyPlayingAlbum(), QVariant(album));
+        QCOMPARE(console.lines(), QStringList());
+    }
+
+    void noneWithoutPlayerOrCurrentEntry()
+    {
+        PlaybackRig rig;
+        const QByteArray tagged = Fixture::id3Tag(3, Texts{{"TIT2", "Title"}}, {{Fixture::png()}}) + Fixture::mp3Frames(100);
+        const FSFile file = audioFile(QStringLiteral("Song"), QStringLiteral("mp3"), rig.folder());
+        Fixture::write(file.path, tagged);
+        rig.manager->playLast(file);
+        // Entries but no player.
+        QVERIFY(!rig.manager->currentlyPlayingTitle().isValid());
+        QVERIFY(!rig.manager->currentlyPlayingArtist().isValid());
+        QVERIFY(!rig.manager->currentlyPlayingAlbum().isValid());
+        QCOMPARE(artwork(*rig.manager), AlbumArt::generic().data);
+
+        // The entry being played deleted: no texts, but the artwork is still the player's file's.
+        rig.manager->play();
+        QCOMPARE(rig.manager->currentlyPlayingTitle(), QVariant(QStringLiteral("Title")));
+        rig.manager->deleteQueueEntries({0});
+        rig.manager->playLast(file);
+        QVERIFY(!rig.manager->currentlyPlayingTitle().isValid());
+        QCOMPARE(artwork(*rig.manager), Fixture::png());
+    }
+
+    void unreadableTagPrintsEachCall()
+    {
+        PlaybackRig rig;
+        const FSFile file = playFile(rig, QStringLiteral("Gone"), QStringLiteral("mp3"), Fixture::mp3Frames(100));
+        QFile::remove(file.path);
+        ConsoleCapture console;
+        QCOMPARE(rig.manager->currentlyPlayingTitle(), QVariant(QStringLiteral("Gone")));
+        QCOMPARE(rig.manager->currentlyPlayingArtist(), QVariant(QStringLiteral("Unknown Artist")));
+        QCOMPARE(console.lines().size(), 2);
+        QVERIFY(console.lines()[0].contains(QStringLiteral("Gone.mp3")));
+        // The artwork lookup prints its own error and gives the generic picture.
+        console.clear();
+        QFuture<AlbumArt> art = rig.manager->currentAlbumArt();
+        art.waitForFinished();
+        QVERIFY(art.result().isGeneric());
+        QCOMPARE(console.lines().size(), 1);
+    }
+
+    void embeddedArtwork_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("found"); // the PNG fixture
+        const QByteArray png = Fixture::png();
+        const QByteArray junk("not an image at all");
+        const QByteArray audio = Fixture::mp3Frames(100);
+        QTest::newRow("mp3, picture") << "mp3" << Fixture::id3Tag(3, {}, {{png}}) + audio << true;
+        QTest::newRow("mp3, first picture does not decode")
+            << "mp3" << Fixture::id3Tag(3, {}, {{junk}, {png}}) + audio << true;
+        QTest::newRow("mp3, no picture decodes") << "mp3" << Fixture::id3Tag(4, {}, {{junk}}) + audio << false;
+        QTest::newRow("mp3, 2.2 picture") << "mp3" << Fixture::id3Tag(2, {}, {{png}}) + audio << true;
+        QTest::newRow("mp3, no tag") << "mp3" << audio << false;
+        QTest::newRow("m4a cover atom") << "m4a" << Fixture::m4aWithCovers({png}) << true;
+        QTest::newRow("m4a, second cover decodes") << "m4a" << Fixture::m4aWithCovers({junk, png}) << true;
+        QTest::newRow("m4a without cover") << "m4a" << Fixture::m4aWithCovers({}) << false;
+        QTest::newRow("wav ID3 chunk") << "wav" << Fixture::wav(100, Fixture::id3Tag(3, {}, {{png}})) << true;
+        QTest::newRow("wav without chunk") << "wav" << Fixture::wav(100) << false;
+    }
+    void embeddedArtwork()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, found);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("file.") + extension);
+        QVERIFY(Fixture::write(path, content));
+        QString error;
+        const auto image = EmbeddedArtwork::firstImage(path, &error);
+        QCOMPARE(image.has_value(), found);
+        if (found)
+            QCOMPARE(*image, Fixture::png());
+        QCOMPARE(error, QString());
+
+        // Through the manager: the picture, or the generic asset.
+        PlaybackRig rig;
+        playFile(rig, QStringLiteral("Song"), extension, content);
+        const QByteArray art = artwork(*rig.manager);
+        QCOMPARE(art, found ? Fixture::png() : AlbumArt::generic().data);
+    }
+
+    void embeddedArtworkOfMissingFile()
+    {
+        QString error;
+        QVERIFY(!EmbeddedArtwork::firstImage(QStringLiteral("/nonexistent/x.mp3"), &error));
+        QVERIFY(error.contains(QStringLiteral("x.mp3")));
+    }
+};
+
+SONVALE_TEST_MAIN(TestMetadata, QGuiApplication)
+#include "tst_metadata.moc"
