@@ -11,6 +11,7 @@ struct EncodedPicture
 {
     QString mimeType; // "image/png" or "image/jpeg"
     QByteArray data;
+    bool operator==(const EncodedPicture &) const = default;
 };
 
 // The frames of a tag the editor writes; a field that is none gives no frame.
@@ -27,6 +28,7 @@ struct Id3v23Frames
     std::optional<TagPosition> disc;    // TPOS
     std::optional<qint64> year;         // TYER
 
+    bool operator==(const Id3v23Frames &) const = default;
     bool isEmpty() const
     {
         return !album && !albumArtist && !artist && !title && !genre && !track && !frontCover && !composer
