@@ -51,6 +51,9 @@ public:
     const QList<FSFile> &files() const { return m_files; }
     // Only before the first read; the edited files do not change afterwards.
     void setFiles(QList<FSFile> files);
+    // The same as FSFile values for QML.
+    QVariantList filesVariant() const;
+    void setFilesVariant(const QVariantList &files);
 
     const Tag &tagData() const { return m_tagData; }
     void setTagData(const Tag &tag);
@@ -64,6 +67,7 @@ public:
     // The files the last save did not write: those it could not write and those that
     // never had a tag to save (their read failed). Empty after a save that wrote all.
     const QList<FSFile> &failedFiles() const { return m_failedFiles; }
+    QVariantList failedFilesVariant() const;
 
     // Reads every file once per model; later calls, and calls while the read runs, do
     // nothing.
@@ -109,9 +113,6 @@ private:
     using TextField = std::optional<QString> Tag::*;
     QVariant text(TextField field) const;
     void setText(TextField field, const QVariant &value);
-    QVariantList filesVariant() const;
-    void setFilesVariant(const QVariantList &files);
-    QVariantList failedFilesVariant() const;
 
     void readAllTags(std::function<void()> done);
     void readFile(qsizetype index, std::function<void()> done);
