@@ -6,6 +6,7 @@
 #include "tageditor/TagSaver.h"
 
 #include <QFuture>
+#include <QSet>
 #include <QTimer>
 #include <QtConcurrent>
 #include <memory>
@@ -172,7 +173,7 @@ void TagEditorModel::readFile(qsizetype index, std::function<void()> done)
 
 void TagEditorModel::save()
 {
-    if (m_saveState != SaveState::notSaved || m_reading)
+    if (m_saveState != SaveState::notSaved || m_reading || !m_isInitialLoadCompleted)
         return;
     setSaveState(SaveState::saving);
     saveTags([this] {
@@ -187,10 +188,11 @@ void TagEditorModel::saveTags(std::function<void()> done)
     // Every file with a tag once, in the order of the edited files.
     QList<std::pair<FSFile, TagSnapshot>> entries;
     auto notWritten = std::make_shared<QList<FSFile>>();
+    QSet<FSFile> seen;
     for (const FSFile &file : std::as_const(m_files)) {
-        if (std::any_of(entries.cbegin(), entries.cend(), [&](const auto &entry) { return entry.first == file; })
-            || notWritten->contains(file))
+        if (seen.contains(file))
             continue;
+        seen.insert(file);
         const auto tag = m_tags.constFind(file);
         if (tag == m_tags.constEnd())
             notWritten->append(file); // never read, so never written

@@ -72,9 +72,10 @@ public:
     // Reads every file once per model; later calls, and calls while the read runs, do
     // nothing.
     Q_INVOKABLE void initialLoad();
-    // Starts a save when none is running or has just finished (saveState notSaved) and
-    // no read is running; saveState becomes saving at once, so a second press does
-    // nothing. saved after every file was written and read again, notSaved 1 s later.
+    // Starts a save when none is running or has just finished (saveState notSaved),
+    // once the first read has ended and while no read runs; saveState becomes saving
+    // at once, so a second press does nothing. saved after every file was written and
+    // read again, notSaved 1 s later.
     Q_INVOKABLE void save();
 
     QVariant albumArt() const;

@@ -30,9 +30,17 @@ QString fromTagLib(const TagLib::String &text)
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
+// Looked up without inserting: the map's index operator adds missing keys.
+TagLib::ID3v2::FrameList framesOf(const TagLib::ID3v2::Tag &tag, const char *id)
+{
+    const TagLib::ID3v2::FrameListMap &map = tag.frameListMap();
+    const auto it = map.find(id);
+    return it == map.end() ? TagLib::ID3v2::FrameList() : it->second;
+}
+
 const TagLib::ID3v2::Frame *firstFrame(const TagLib::ID3v2::Tag &tag, const char *id)
 {
-    const TagLib::ID3v2::FrameList &frames = tag.frameListMap()[id];
+    const TagLib::ID3v2::FrameList frames = framesOf(tag, id);
     return frames.isEmpty() ? nullptr : frames.front();
 }
 
@@ -70,10 +78,11 @@ bool isGenreNumber(const QString &field, int *number)
     return *number <= 255;
 }
 
-// TCON: a version 2.3 "(17)Rock" reaches us as the fields "17" and "Rock", a version
-// 2.4 tag lists numbers and texts as fields of their own. The first number is the
-// identifier, the texts are the description; a number alone is described by its
-// ID3v1 genre name, so an untouched genre survives a save.
+// TCON: the reader turns a version 2.2 or 2.3 "(9)Grunge" into the fields "9" and
+// "Grunge" (and "(17)Rock" into "Rock" alone); a version 2.4 tag lists numbers and
+// texts as fields of their own. The first number is the identifier, the texts are the
+// description; a number alone is described by its ID3v1 genre name, so an untouched
+// genre survives a save.
 std::optional<TagGenre> genre(const TagLib::ID3v2::Tag &tag)
 {
     const TagLib::ID3v2::Frame *frame = firstFrame(tag, "TCON");
@@ -147,7 +156,7 @@ std::optional<TagPosition> position(const TagLib::ID3v2::Tag &tag, const char *i
 QList<TagPicture> pictures(const TagLib::ID3v2::Tag &tag)
 {
     QList<TagPicture> out;
-    const TagLib::ID3v2::FrameList &frames = tag.frameListMap()["APIC"];
+    const TagLib::ID3v2::FrameList frames = framesOf(tag, "APIC");
     for (const TagLib::ID3v2::Frame *frame : frames) {
         const auto *picture = dynamic_cast<const TagLib::ID3v2::AttachedPictureFrame *>(frame);
         if (!picture)

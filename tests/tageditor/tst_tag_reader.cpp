@@ -169,6 +169,10 @@ private Q_SLOTS:
         const QByteArray extended3 = QByteArray("\0\0\0\x06\0\0\0\0\0\0", 10);
         s = readTag(3, extended3 + frame(3, "TIT2", latin1("Ext3")), 0x40).snapshot;
         QCOMPARE(s.title, QStringLiteral("Ext3"));
+        // Both: the extended header is unsynchronised with the frames.
+        s = readTag(3, extended3 + unsynchronised, 0xC0).snapshot;
+        QCOMPARE(s.title, QStringLiteral("Sync"));
+        QCOMPARE(s.pictures.value(0).data, art);
         // Version 2.4: synchsafe size including itself, one flag byte count, no flags.
         const QByteArray extended4 = QByteArray("\0\0\0\x06\x01\0", 6);
         s = readTag(4, extended4 + frame(4, "TIT2", latin1("Ext4")), 0x40).snapshot;
