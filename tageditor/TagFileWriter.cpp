@@ -156,11 +156,10 @@ QString replaceTag(const QString &path, const QByteArray &tag)
         return FileErrors::describe(errno, path, Action::save);
     TemporaryFile temporary(templ);
 
-    // The owner can only be kept where the system allows it; the mode is set after it,
-    // because a change of owner clears the set-user-ID bits.
-    if (::fchown(output.get(), status.st_uid, status.st_gid) != 0) {
-        // Another owner is not ours to give; the file then belongs to the user who saved it.
-    }
+    // The owner is kept where the system allows it (otherwise the file belongs to the
+    // user who saved it); the mode is set after it, because a change of owner clears
+    // the set-user-ID bits.
+    [[maybe_unused]] const int ownerKept = ::fchown(output.get(), status.st_uid, status.st_gid);
     if (::fchmod(output.get(), status.st_mode & 07777) != 0)
         return FileErrors::describe(errno, path, Action::save);
 
