@@ -1,0 +1,132 @@
+// sonvale-bench tags-read / tags-save: the tag editor's load and save over real files,
+// without a window, so each can be timed beside the common command-line taggers.
+#include "bench/BenchCommand.h"
+#include "platform/qt/QtImageCodec.h"
+#include "tageditor/TagEditorModel.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QList<FSFile> filesFrom(const QStringList &paths)
+{
+    QList<FSFile> files;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        files.append({info.completeBaseName(), info.suffix().toLower(), info.absoluteFilePath(), FileType::audio, {}});
+    }
+    return files;
+}
+
+// The merged Tag as one object: a field that is none is null, album art its byte count.
+void printTag(const Tag &tag)
+{
+    const auto text = [](const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(); };
+    Json json;
+    json["albumArt"] = tag.albumArt ? Json(tag.albumArt->size()) : Json();
+    json["title"] = text(tag.title);
+    json["artist"] = text(tag.artist);
+    json["album"] = text(tag.album);
+    json["albumArtist"] = text(tag.albumArtist);
+    json["year"] = text(tag.year);
+    json["track"] = text(tag.track);
+    json["genre"] = text(tag.genre);
+    json["composer"] = text(tag.composer);
+    json["discNumber"] = text(tag.discNumber);
+    const std::string out = json.dump() + "\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void load(TagEditorModel &model)
+{
+    QEventLoop loop;
+    QObject::connect(&model, &TagEditorModel::isInitialLoadCompletedChanged, &loop, &QEventLoop::quit);
+    model.initialLoad();
+    if (!model.isInitialLoadCompleted())
+        loop.exec();
+}
+
+int usage(const char *message)
+{
+    std::fprintf(stderr, "%s\n", message);
+    return 2;
+}
+
+const BenchCommand tagsRead("tags-read", "tags-read FILE...  (prints the merged tag as JSON)", [](const QStringList &args) {
+    if (args.isEmpty())
+        return usage("tags-read: no files");
+    QtImageCodec::install();
+    TagEditorModel model(filesFrom(args));
+    load(model);
+    printTag(model.tagData());
+    return 0;
+});
+
+const BenchCommand tagsSave(
+    "tags-save",
+    "tags-save [--FIELD VALUE]... FILE...  (FIELD: title, artist, album, albumArtist, year, track, genre, composer, "
+    "discNumber, albumArt PATH; exit 0 when every file was written)",
+    [](const QStringList &args) {
+        const QHash<QString, std::optional<QString> Tag::*> fields{
+            {QStringLiteral("title"), &Tag::title},           {QStringLiteral("artist"), &Tag::artist},
+            {QStringLiteral("album"), &Tag::album},           {QStringLiteral("albumArtist"), &Tag::albumArtist},
+            {QStringLiteral("year"), &Tag::year},             {QStringLiteral("track"), &Tag::track},
+            {QStringLiteral("genre"), &Tag::genre},           {QStringLiteral("composer"), &Tag::composer},
+            {QStringLiteral("discNumber"), &Tag::discNumber},
+        };
+        QList<std::pair<std::optional<QString> Tag::*, QString>> edits;
+        std::optional<QByteArray> albumArt;
+        qsizetype i = 0;
+        while (i < args.size() && args[i].startsWith(QStringLiteral("--"))) {
+            if (args[i] == QStringLiteral("--")) {
+                ++i;
+                break;
+            }
+            const QString field = args[i].mid(2);
+            if (i + 1 >= args.size())
+                return usage("tags-save: a field without a value");
+            if (field == QStringLiteral("albumArt")) {
+                QFile picture(args[i + 1]);
+                if (!picture.open(QIODevice::ReadOnly))
+                    return usage("tags-save: the album art file cannot be read");
+                albumArt = picture.readAll();
+            } else if (fields.contains(field)) {
+                edits.append({fields.value(field), args[i + 1]});
+            } else {
+                return usage("tags-save: unknown field");
+            }
+            i += 2;
+        }
+        if (i >= args.size())
+            return usage("tags-save: no files");
+
+        QtImageCodec::install();
+        TagEditorModel model(filesFrom(args.mid(i)));
+        load(model);
+        Tag tag = model.tagData();
+        for (const auto &[field, value] : edits)
+            tag.*field = value;
+        if (albumArt)
+            tag.albumArt = albumArt;
+        model.setTagData(tag);
+
+        QEventLoop loop;
+        QObject::connect(&model, &TagEditorModel::saveStateChanged, &loop, [&] {
+            if (model.saveState() == SaveState::saved)
+                loop.quit();
+        });
+        model.save();
+        if (model.saveState() != SaveState::saved)
+            loop.exec();
+        printTag(model.tagData());
+        return model.failedFiles().isEmpty() ? 0 : 1;
+    });
+
+} // namespace

@@ -1,0 +1,55 @@
+#include "tageditor/FileErrors.h"
+
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+QString quotedName(const QString &path)
+{
+    return QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
+}
+} // namespace
+
+namespace FileErrors {
+
+QString describe(int error, const QString &path, Action action)
+{
+    const QString name = quotedName(path);
+    const bool reading = action == Action::read;
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("The file %1 couldn’t be %2 because there is no such file.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("The file %1 couldn’t be %2 because you don’t have permission to %3 it.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"),
+                 reading ? QStringLiteral("view") : QStringLiteral("change"));
+    case EROFS:
+        return QStringLiteral("The file %1 couldn’t be saved because the volume is read only.").arg(name);
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("The file %1 couldn’t be saved because there isn’t enough space.").arg(name);
+    case EISDIR:
+        return QStringLiteral("The file %1 couldn’t be %2 because it is a folder.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
+    default:
+        return QStringLiteral("The file %1 couldn’t be %2: %3.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"),
+                 QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+QString notMp3(const QString &path)
+{
+    return QStringLiteral("The file %1 couldn’t be opened because it isn’t an MP3 file.").arg(quotedName(path));
+}
+
+QString damagedTag(const QString &path)
+{
+    return QStringLiteral("The file %1 couldn’t be used because its ID3 tag is damaged.").arg(quotedName(path));
+}
+
+} // namespace FileErrors

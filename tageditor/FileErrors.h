@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The descriptions of file errors that the tag editor prints, in the words a user
+// reads (the file's name, not its path).
+namespace FileErrors {
+
+enum class Action { read, save };
+
+// From an errno value.
+QString describe(int error, const QString &path, Action action);
+QString notMp3(const QString &path);
+QString damagedTag(const QString &path);
+
+} // namespace FileErrors

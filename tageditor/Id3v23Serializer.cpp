@@ -1,0 +1,158 @@
+#include "tageditor/Id3v23Serializer.h"
+
+#include "tageditor/Id3v2Header.h"
+
+#include <QtEndian>
+
+namespace {
+
+// Encoding 1: UTF-16 with the byte-order mark FF FE (little-endian), two zero bytes
+// as terminator. An empty text keeps its mark.
+QByteArray utf16Content(const QString &text)
+{
+    QByteArray out;
+    out.reserve(1 + 2 + text.size() * 2 + 2);
+    out.append('\x01');
+    out.append("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        char unit[2];
+        qToLittleEndian<quint16>(c.unicode(), unit);
+        out.append(unit, 2);
+    }
+    out.append("\0\0", 2);
+    return out;
+}
+
+bool isLatin1(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Encoding 0: ISO-8859-1 and one zero byte as terminator. A text with characters
+// outside ISO-8859-1 (a genre may hold letters of any script) is written as UTF-16
+// instead, so nothing of it is lost.
+QByteArray latin1Content(const QString &text)
+{
+    if (!isLatin1(text))
+        return utf16Content(text);
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out.append('\0');
+    out.append(text.toLatin1());
+    out.append('\0');
+    return out;
+}
+
+QString positionText(const TagPosition &position)
+{
+    QString text = QString::number(position.part);
+    if (position.total)
+        text += QLatin1Char('/') + QString::number(*position.total);
+    return text;
+}
+
+// Everything of an APIC frame but the picture bytes, which are appended after it
+// without an intermediate copy.
+QByteArray pictureHead(const EncodedPicture &picture)
+{
+    QByteArray out;
+    out.append('\0');
+    out.append(picture.mimeType.toLatin1());
+    out.append('\0');
+    out.append(char(kFrontCoverPictureType));
+    out.append('\0'); // empty description
+    return out;
+}
+
+// Text fields never carry a NUL: ID3v2.3 text frames hold one string.
+QString withoutNul(const QString &text)
+{
+    if (!text.contains(QChar(0)))
+        return text;
+    QString copy = text;
+    copy.remove(QChar(0));
+    return copy;
+}
+
+struct Frame
+{
+    const char *id;
+    QByteArray content;
+    const QByteArray *tail = nullptr; // the picture bytes of an APIC frame
+
+    qint64 contentSize() const { return content.size() + (tail ? tail->size() : 0); }
+};
+
+} // namespace
+
+namespace Id3v23Serializer {
+
+QString genreText(const TagGenre &genre)
+{
+    QString text;
+    if (genre.identifier)
+        text = QLatin1Char('(') + QString::number(*genre.identifier) + QLatin1Char(')');
+    if (genre.description)
+        text += *genre.description;
+    return text;
+}
+
+Result render(const Id3v23Frames &frames)
+{
+    if (frames.isEmpty())
+        return {{}, QStringLiteral("The tag holds no frame, so there is nothing to write.")};
+
+    QList<Frame> list;
+    const auto text = [&](const char *id, const std::optional<QString> &value) {
+        if (value)
+            list.append({id, utf16Content(withoutNul(*value))});
+    };
+    text("TALB", frames.album);
+    text("TPE2", frames.albumArtist);
+    text("TPE1", frames.artist);
+    text("TIT2", frames.title);
+    if (frames.genre)
+        list.append({"TCON", latin1Content(withoutNul(genreText(*frames.genre)))});
+    if (frames.track)
+        list.append({"TRCK", latin1Content(positionText(*frames.track))});
+    if (frames.frontCover)
+        list.append({"APIC", pictureHead(*frames.frontCover), &frames.frontCover->data});
+    text("TCOM", frames.composer);
+    if (frames.disc)
+        list.append({"TPOS", latin1Content(positionText(*frames.disc))});
+    if (frames.year)
+        list.append({"TYER", latin1Content(QString::number(*frames.year))});
+
+    qint64 bodySize = kPaddingSize;
+    for (const Frame &frame : list)
+        bodySize += Id3v2Header::headerSize + frame.contentSize();
+    const qint64 tagSize = Id3v2Header::headerSize + bodySize;
+    if (tagSize >= kMaximumTagSize) {
+        return {{}, QStringLiteral("The tag would take %1 bytes; an ID3v2 tag must stay below %2 bytes.")
+                        .arg(tagSize)
+                        .arg(kMaximumTagSize)};
+    }
+
+    QByteArray out;
+    out.reserve(tagSize);
+    out.append("ID3\x03\x00\x00", 6);
+    out.append(*synchsafe(quint32(bodySize)));
+    for (const Frame &frame : list) {
+        char size[4];
+        qToBigEndian<quint32>(quint32(frame.contentSize()), size);
+        out.append(frame.id, 4);
+        out.append(size, 4);
+        out.append("\0\0", 2);
+        out.append(frame.content);
+        if (frame.tail)
+            out.append(*frame.tail);
+    }
+    out.append(QByteArray(kPaddingSize, '\0'));
+    return {out, {}};
+}
+
+} // namespace Id3v23Serializer

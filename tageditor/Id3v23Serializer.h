@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tageditor/Id3v23Frames.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Our own ID3v2.3 writer: exactly the bytes of a fresh tag holding the given frames,
+// in the fixed order TALB, TPE2, TPE1, TIT2, TCON, TRCK, APIC, TCOM, TPOS, TYER,
+// followed by 2048 bytes of zero padding.
+namespace Id3v23Serializer {
+
+inline constexpr int kPaddingSize = 2048;
+inline constexpr qint64 kMaximumTagSize = qint64(1) << 28; // refused from here on
+
+struct Result
+{
+    QByteArray bytes; // the whole tag when error is empty
+    QString error;
+};
+
+// Refuses a tag without any frame, and one of 2^28 bytes or more (header, frames and
+// padding included), before anything is written.
+Result render(const Id3v23Frames &frames);
+
+// The text of a TCON frame: "(" identifier ")" before the description when the
+// genre has a number.
+QString genreText(const TagGenre &genre);
+
+} // namespace Id3v23Serializer

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/FSFile.h"
+#include "tageditor/Id3v23Frames.h"
+#include "tageditor/Tag.h"
+#include "tageditor/TagSnapshot.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The per-file save: a fresh ID3v2.3 tag made of the edited values and, where the
+// edit holds none, the file's old values (tokens replaced in both), put in place of
+// the old tag. Synchronous and free of shared state; saves of different files run at
+// the same time.
+namespace TagSaver {
+
+// A year text as a TYER value: the frame is none for none; its value is none (no
+// frame is written) for a text that is not a decimal number.
+struct YearFrame
+{
+    std::optional<qint64> value;
+};
+std::optional<YearFrame> yearFrame(const std::optional<QString> &text);
+
+// A track or disc text as a position without total: the part is none ("no number",
+// no frame is written) for empty text or a text that is not a decimal number.
+struct PartOfTotalFrame
+{
+    std::optional<qint64> part;
+};
+std::optional<PartOfTotalFrame> partOfTotalFrame(const std::optional<QString> &text);
+
+// The picture re-encoded as PNG, or as JPEG at the highest quality when PNG fails;
+// none for no bytes or bytes that do not decode as an image.
+std::optional<EncodedPicture> attachedPictureFrame(const std::optional<QByteArray> &bytes);
+
+// The edited values of a batch with the chosen picture encoded once for all files.
+struct PreparedTag
+{
+    Tag tag;
+    std::optional<EncodedPicture> frontCover;
+};
+PreparedTag prepare(const Tag &tag);
+
+// The frames the save writes for one file.
+Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const TagSnapshot &old);
+
+// True when the file was written. A tag the writer refuses (no frame, too large) is
+// refused before the file is touched and not retried: writing the empty tag first
+// would only lose what the file holds. A failed write is retried once, when asked,
+// after the empty tag of initializeTag.
+bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old);
+inline bool saveTag(const FSFile &file, const Tag &tag, bool retry, const TagSnapshot &old)
+{
+    return saveTag(file, prepare(tag), retry, old);
+}
+
+// Writes the empty tag (one empty title) into the file; failures are printed.
+void initializeTag(const FSFile &file);
+
+// The same empty tag for a file that has none, when the editor first reads it; the
+// snapshot of what was written, or none when the write failed.
+std::optional<TagSnapshot> createNewTag(const FSFile &file);
+
+} // namespace TagSaver

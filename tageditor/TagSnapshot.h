@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+// A track or disc position: the part and, when the file gave one, the total.
+struct TagPosition
+{
+    qint64 part = 0;
+    std::optional<qint64> total;
+    bool operator==(const TagPosition &) const = default;
+};
+
+// A genre as the tag holds it: an optional ID3v1 genre number and an optional text.
+struct TagGenre
+{
+    std::optional<int> identifier;
+    std::optional<QString> description;
+    bool operator==(const TagGenre &) const = default;
+};
+
+struct TagPicture
+{
+    int type = 0; // the ID3 picture type; 3 is the front cover
+    QString mimeType;
+    QByteArray data;
+};
+
+// The old values of one file's ID3v2 tag, copied out of the reader at read time, so
+// nothing of the reader outlives the open file or crosses threads. The save takes the
+// values the editor does not set from here, never from the file.
+struct TagSnapshot
+{
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    std::optional<QString> album;
+    std::optional<QString> albumArtist;
+    std::optional<QString> composer;
+    std::optional<TagGenre> genre;
+    std::optional<qint64> year;
+    std::optional<TagPosition> track;
+    std::optional<TagPosition> disc;
+    // At most one picture per type, in ascending order of the type.
+    QList<TagPicture> pictures;
+
+    // The picture of the given type, if the tag holds one.
+    const TagPicture *picture(int type) const
+    {
+        for (const TagPicture &p : pictures) {
+            if (p.type == type)
+                return &p;
+        }
+        return nullptr;
+    }
+};
+
+inline constexpr int kFrontCoverPictureType = 3;

@@ -1,0 +1,120 @@
+#include "id3_helpers.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QtEndian>
+
+namespace Id3Fixture {
+
+QByteArray mpegAudio(int count)
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i) {
+        QByteArray f(417, char(i + 1));
+        f[0] = char(0xFF);
+        f[1] = char(0xFB);
+        f[2] = char(0x90);
+        f[3] = char(0x00);
+        out.append(f);
+    }
+    return out;
+}
+
+QByteArray synchsafe(quint32 value)
+{
+    QByteArray out(4, '\0');
+    for (int i = 3; i >= 0; --i) {
+        out[i] = char(value & 0x7F);
+        value >>= 7;
+    }
+    return out;
+}
+
+QByteArray frame(int version, const QByteArray &id, const QByteArray &content, quint16 flags)
+{
+    QByteArray out = id;
+    if (version == 2) {
+        const quint32 size = quint32(content.size());
+        out.append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+        return out + content;
+    }
+    char size[4];
+    qToBigEndian<quint32>(quint32(content.size()), size);
+    out.append(version == 4 ? synchsafe(quint32(content.size())) : QByteArray(size, 4));
+    out.append(char(flags >> 8)).append(char(flags));
+    return out + content;
+}
+
+QByteArray latin1(const QByteArray &text)
+{
+    return QByteArray(1, '\0') + text;
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray out("\x01\xFF\xFE", 3);
+    for (const QChar c : text)
+        out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return out;
+}
+
+QByteArray utf8(const QString &text)
+{
+    return QByteArray(1, '\x03') + text.toUtf8();
+}
+
+QByteArray picture(int version, int type, const QByteArray &data, const QByteArray &mime)
+{
+    QByteArray out(1, '\0');
+    if (version == 2)
+        out.append(mime.contains("png") ? "PNG" : "JPG");
+    else
+        out.append(mime).append('\0');
+    out.append(char(type));
+    out.append('\0');
+    return out + data;
+}
+
+QByteArray tag(int version, const QByteArray &frames, quint8 flags, int padding)
+{
+    QByteArray out("ID3");
+    out.append(char(version)).append('\0').append(char(flags));
+    out.append(synchsafe(quint32(frames.size() + padding)));
+    return out + frames + QByteArray(padding, '\0');
+}
+
+static QByteArray encode(int width, int height, quint32 rgb, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(rgb);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return out;
+}
+
+QByteArray png(int width, int height, quint32 rgb)
+{
+    return encode(width, height, rgb, "PNG");
+}
+
+QByteArray jpeg(int width, int height, quint32 rgb)
+{
+    return encode(width, height, rgb, "JPEG");
+}
+
+bool write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace Id3Fixture
