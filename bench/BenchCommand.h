@@ -8,5 +8,7 @@
 struct BenchCommand
 {
     using Run = std::function<int(const QStringList &args)>;
-    BenchCommand(const char *name, const char *usage, Run run);
+    enum class Application { Core, Gui };
+    // Core commands run under a QCoreApplication, so their timings carry no GUI start-up.
+    BenchCommand(const char *name, const char *usage, Run run, Application app = Application::Core);
 };

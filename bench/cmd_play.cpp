@@ -165,8 +165,8 @@ int playStart(const QStringList &args)
     return 0;
 }
 
-const BenchCommand playCommand("play", "play [--repeat none|single|all] FILE...", play);
+const BenchCommand playCommand("play", "play [--repeat none|single|all] FILE...", play, BenchCommand::Application::Gui);
 const BenchCommand playAllCommand("playall", "playall N [RUNS]", playAll);
-const BenchCommand playStartCommand("playstart", "playstart FILE [RUNS]", playStart);
+const BenchCommand playStartCommand("playstart", "playstart FILE [RUNS]", playStart, BenchCommand::Application::Gui);
 
 } // namespace

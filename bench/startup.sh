@@ -8,4 +8,4 @@ Xvfb :97 -screen 0 1024x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb' EXIT
 sleep 1
-DISPLAY=:97 hyperfine --warmup 5 --runs 30 -N "$BIN bare" "$BIN app"
+DISPLAY=:97 hyperfine --warmup 5 --runs 40 -N "$BIN bare" "$BIN app"
