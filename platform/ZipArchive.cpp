@@ -143,13 +143,15 @@ bool createFolders(Run &run, QString *why)
             const QByteArray candidate = n == 1 ? folder.name : alternateName(folder.name, n);
             if (mkdirat(parent.fd, candidate.constData(), 0777) == 0) {
                 chosen = candidate;
+                run.ledger.recordWritten(joined(parentPath, chosen));
                 break;
             }
             const int err = errno;
             struct stat st;
-            // A folder of that name is merged into; anything else keeps its name.
-            if (err == EEXIST && n == 1 && fstatat(parent.fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISDIR(st.st_mode)) {
+            // A folder of the entry's own name is merged into, and so is one that an
+            // earlier attempt made under another name; anything else keeps its name.
+            if (err == EEXIST && (n == 1 || run.ledger.claim(joined(parentPath, candidate)))
+                && fstatat(parent.fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
                 chosen = candidate;
             } else if (err != EEXIST || n >= kMaxAlternates) {
                 *why = PosixFiles::describeBriefly(err, PosixFiles::Action::create, QFile::decodeName(folder.name));
