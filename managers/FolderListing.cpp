@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,39 +42,51 @@ qsizetype lastDot(Name<Unit> n)
 // (the one non-ASCII capital whose lower case is ASCII is the Kelvin sign, and no
 // extension has a "k"), so an ASCII comparison is the lower-cased one.
 template <typename Unit>
-bool equalsLowered(const Unit *s, qsizetype n, QLatin1StringView lower)
+bool equalsLowered(const Unit *s, qsizetype n, const QString &lower)
 {
     if (n != lower.size())
         return false;
     for (qsizetype i = 0; i < n; ++i) {
         const auto c = static_cast<std::make_unsigned_t<Unit>>(s[i]);
-        if (c >= 0x80 || (c >= 'A' && c <= 'Z' ? c + 32 : c) != static_cast<unsigned char>(lower.data()[i]))
+        if (c >= 0x80 || (c >= 'A' && c <= 'Z' ? c + 32 : c) != lower[i].unicode())
             return false;
     }
     return true;
 }
 
 struct Kind {
-    QLatin1StringView extension;
+    QString extension; // lower case; every listed file shares these texts
     FileType type;
 };
 
-const Kind kKinds[] = {
-    {QLatin1StringView("mp3"), FileType::audio}, {QLatin1StringView("m4a"), FileType::audio},
-    {QLatin1StringView("wav"), FileType::audio}, {QLatin1StringView("alac"), FileType::audio},
-    {QLatin1StringView("png"), FileType::image}, {QLatin1StringView("jpg"), FileType::image},
-    {QLatin1StringView("jpeg"), FileType::image}, {QLatin1StringView("tif"), FileType::image},
-    {QLatin1StringView("tiff"), FileType::image}, {QLatin1StringView("heic"), FileType::image},
-    {QLatin1StringView("txt"), FileType::text}, {QLatin1StringView("pdf"), FileType::pdf},
-    {QLatin1StringView("zip"), FileType::zip},
-};
-const QLatin1StringView kIcloud("icloud");
+const Kind *kinds(qsizetype *count)
+{
+    static const Kind table[] = {
+        {QStringLiteral("mp3"), FileType::audio}, {QStringLiteral("m4a"), FileType::audio},
+        {QStringLiteral("wav"), FileType::audio}, {QStringLiteral("alac"), FileType::audio},
+        {QStringLiteral("png"), FileType::image}, {QStringLiteral("jpg"), FileType::image},
+        {QStringLiteral("jpeg"), FileType::image}, {QStringLiteral("tif"), FileType::image},
+        {QStringLiteral("tiff"), FileType::image}, {QStringLiteral("heic"), FileType::image},
+        {QStringLiteral("txt"), FileType::text}, {QStringLiteral("pdf"), FileType::pdf},
+        {QStringLiteral("zip"), FileType::zip},
+    };
+    *count = std::size(table);
+    return table;
+}
+
+const QString &icloudExtension()
+{
+    static const QString text = QStringLiteral("icloud");
+    return text;
+}
 
 // The kind, and the lower-cased extension of the name itself (a table entry, or
 // "icloud" when the kind comes from the extension before it).
 template <typename Unit>
-std::optional<FileType> kindOf(Name<Unit> n, QLatin1StringView *extension)
+std::optional<FileType> kindOf(Name<Unit> n, const QString **extension)
 {
+    qsizetype count = 0;
+    const Kind *table = kinds(&count);
     bool outer = true;
     for (;;) {
         const qsizetype dot = lastDot(n);
@@ -81,18 +94,18 @@ std::optional<FileType> kindOf(Name<Unit> n, QLatin1StringView *extension)
             return std::nullopt;
         const Unit *ext = n.data + dot + 1;
         const qsizetype extSize = n.size - dot - 1;
-        if (equalsLowered(ext, extSize, kIcloud)) {
+        if (equalsLowered(ext, extSize, icloudExtension())) {
             if (outer && extension)
-                *extension = kIcloud;
+                *extension = &icloudExtension();
             outer = false;
             n.size = dot;
             continue;
         }
-        for (const Kind &kind : kKinds) {
-            if (equalsLowered(ext, extSize, kind.extension)) {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (equalsLowered(ext, extSize, table[i].extension)) {
                 if (outer && extension)
-                    *extension = kind.extension;
-                return kind.type;
+                    *extension = &table[i].extension;
+                return table[i].type;
             }
         }
         return std::nullopt;
@@ -122,7 +135,7 @@ Name<Unit> placeholderTarget(Name<Unit> n)
     if (n.size <= suffix + 1 || n.data[0] != Unit('.') || n.data[n.size - suffix] != Unit('.'))
         return n;
     for (qsizetype i = 0; i < 6; ++i)
-        if (n.data[n.size - 6 + i] != Unit(kIcloud.data()[i]))
+        if (n.data[n.size - 6 + i] != Unit("icloud"[i]))
             return n;
     const Name<Unit> rest{n.data + 1, n.size - 1};
     if (static_cast<std::make_unsigned_t<Unit>>(rest.data[0]) >= 0x80) {
@@ -159,25 +172,27 @@ void printEnumerating(const QString &folder)
     Console::printLine(QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'."));
 }
 
-struct Entries {
-    QByteArray names;             // every name, each followed by NUL
-    std::vector<qsizetype> start; // offset of each name
-    std::vector<bool> isDirectory;
-    Name<char> at(size_t i) const
-    {
-        const qsizetype end = i + 1 < start.size() ? start[i + 1] - 1 : names.size() - 1;
-        return {names.constData() + start[i], end - start[i]};
-    }
+// The memory a listing works in, shared by every folder of one tree: the buffer
+// the kernel fills, and the names and kinds of the entries of the folders being
+// read, as stacks (a folder's entries are on top while its sub-folders are read).
+struct Scratch {
+    struct Entry {
+        qsizetype offset;
+        qsizetype size;
+        bool isDirectory;
+    };
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    std::string names;
+    std::vector<Entry> entries;
+    Name<char> name(const Entry &e) const { return {names.data() + e.offset, e.size}; }
 };
 
 // Every entry of the folder open at `dirfd`, with its kind from the listing itself
-// (d_type), asking the file system only where the listing does not say. One buffer
-// serves a whole tree: a folder's entries are copied out before its sub-folders
-// are read.
-int readEntries(int dirfd, std::vector<char> &buffer, Entries &entries)
+// (d_type), asking the file system only where the listing does not say.
+int readEntries(int dirfd, Scratch &scratch)
 {
     for (;;) {
-        const ssize_t n = getdents64(dirfd, buffer.data(), buffer.size());
+        const ssize_t n = getdents64(dirfd, scratch.buffer.data(), scratch.buffer.size());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -186,7 +201,7 @@ int readEntries(int dirfd, std::vector<char> &buffer, Entries &entries)
         if (n == 0)
             return 0;
         for (ssize_t offset = 0; offset < n;) {
-            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer.data() + offset);
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(scratch.buffer.data() + offset);
             offset += entry->d_reclen;
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
@@ -196,9 +211,9 @@ int readEntries(int dirfd, std::vector<char> &buffer, Entries &entries)
                 struct stat st;
                 isDirectory = fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             }
-            entries.start.push_back(entries.names.size());
-            entries.names.append(name, qsizetype(strlen(name)) + 1);
-            entries.isDirectory.push_back(isDirectory);
+            const size_t size = strlen(name);
+            scratch.entries.push_back({qsizetype(scratch.names.size()), qsizetype(size), isDirectory});
+            scratch.names.append(name, size + 1);
         }
     }
 }
@@ -223,10 +238,18 @@ QString joinedPath(const QString &prefix, Name<char> n)
     return path;
 }
 
-Listing listOpenFolder(int dirfd, const QString &path, std::vector<char> &buffer)
+Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
 {
-    Entries entries;
-    if (const int error = readEntries(dirfd, buffer, entries)) {
+    const size_t first = scratch.entries.size();
+    const size_t namesSize = scratch.names.size();
+    const int error = readEntries(dirfd, scratch);
+    const size_t last = scratch.entries.size();
+    const auto drop = [&] {
+        scratch.entries.resize(first);
+        scratch.names.resize(namesSize);
+    };
+    if (error) {
+        drop();
         Console::printLine(PosixFiles::describe(error, PosixFiles::Action::open, PosixFiles::displayName(path)));
         return {};
     }
@@ -234,17 +257,17 @@ Listing listOpenFolder(int dirfd, const QString &path, std::vector<char> &buffer
 
     std::vector<FSDirectory> folders;
     std::vector<FSFile> files;
-    files.reserve(entries.start.size());
-    for (size_t i = 0; i < entries.start.size(); ++i) {
-        const Name<char> name = entries.at(i);
-        if (entries.isDirectory[i]) {
+    files.reserve(last - first);
+    for (size_t i = first; i < last; ++i) {
+        const Scratch::Entry entry = scratch.entries[i];
+        if (entry.isDirectory) {
             FSDirectory folder;
-            folder.path = joinedPath(prefix, name);
+            folder.path = joinedPath(prefix, scratch.name(entry));
             folder.name = folder.path.mid(prefix.size());
             printEnumerating(folder.path);
-            const int sub = openat(dirfd, name.data, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub = openat(dirfd, scratch.name(entry).data, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) {
-                folder.files = listOpenFolder(sub, folder.path, buffer);
+                folder.files = listOpenFolder(sub, folder.path, scratch);
                 close(sub);
             } else if (errno != ENOENT) {
                 Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, folder.name));
@@ -252,18 +275,19 @@ Listing listOpenFolder(int dirfd, const QString &path, std::vector<char> &buffer
             folders.push_back(std::move(folder));
             continue;
         }
-        const Name<char> resolved = placeholderTarget(name);
-        QLatin1StringView extension;
+        const Name<char> resolved = placeholderTarget(scratch.name(entry));
+        const QString *extension = nullptr;
         const std::optional<FileType> type = kindOf(resolved, &extension);
         if (!type)
             continue;
         FSFile file;
         file.path = joinedPath(prefix, resolved);
-        file.name = file.path.mid(prefix.size(), file.path.size() - prefix.size() - extension.size() - 1);
-        file.extension = extension;
+        file.name = file.path.mid(prefix.size(), file.path.size() - prefix.size() - extension->size() - 1);
+        file.extension = *extension; // shared, not copied
         file.type = *type;
         files.push_back(std::move(file));
     }
+    drop();
 
     std::stable_sort(folders.begin(), folders.end(),
                      [](const FSDirectory &a, const FSDirectory &b) { return Text::less(a.name, b.name); });
@@ -325,8 +349,8 @@ Listing list(const QString &path)
         Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, PosixFiles::displayName(path)));
         return {};
     }
-    std::vector<char> buffer(64 * 1024);
-    Listing listing = listOpenFolder(dirfd, path, buffer);
+    Scratch scratch;
+    Listing listing = listOpenFolder(dirfd, path, scratch);
     close(dirfd);
     return listing;
 }

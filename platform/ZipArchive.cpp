@@ -100,12 +100,12 @@ QString writeFailure(int error, const QString &name)
 struct Run {
     const ZipPlan &plan;
     std::vector<QByteArray> folderPaths; // actual paths below the destination, by plan folder
-    QByteArray archivePath;
-    struct stat identity {};
+    std::shared_ptr<ZipArchiveFile> archive;
     int destination = -1;
     ExtractionProgress &progress;
     ExtractionLedger &ledger;
 
+    qint64 progressStep = kChunk; // units a worker gathers before it reports them
     std::vector<size_t> order; // files, largest first, so the cores finish together
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
@@ -203,29 +203,41 @@ Created createFile(Run &run, int dirfd, const ZipPlan::Item &item)
     return c;
 }
 
-// The folder a worker wrote into last, kept open for the next entry.
+// The folders a worker writes into, kept open while there are not too many.
 struct FolderCache {
-    int index = -1;
-    Fd fd;
-    int open(const Run &run, int folder)
+    static constexpr size_t kMaxOpen = 64;
+    std::vector<std::pair<int, int>> open; // plan folder, fd
+    ~FolderCache() { clear(); }
+    void clear()
     {
-        if (folder != index) {
-            fd.reset(openBeneath(run.destination, run.folderPaths[size_t(folder)]));
-            index = fd.fd >= 0 ? folder : -1;
-        }
-        return fd.fd;
+        for (const auto &entry : open)
+            ::close(entry.second);
+        open.clear();
+    }
+    int get(const Run &run, int folder)
+    {
+        for (const auto &entry : open)
+            if (entry.first == folder)
+                return entry.second;
+        const int fd = openBeneath(run.destination, run.folderPaths[size_t(folder)]);
+        if (fd < 0)
+            return -1;
+        if (open.size() == kMaxOpen)
+            clear();
+        open.emplace_back(folder, fd);
+        return fd;
     }
 };
 
 // False when the worker is to stop (a failure, already recorded, or a cancel).
-bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, FolderCache &folders, char *buffer)
+bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, FolderCache &folders, char *buffer, qint64 &pending)
 {
     const char *raw = zip_get_name(zip, item.index, ZIP_FL_ENC_RAW);
     if (!raw || item.rawName != raw) {
         run.fail(QStringLiteral("the archive changed while it was being extracted"));
         return false;
     }
-    const int dirfd = folders.open(run, item.folder);
+    const int dirfd = folders.get(run, item.folder);
     if (dirfd < 0) {
         run.fail(writeFailure(errno, item.shownName));
         return false;
@@ -245,28 +257,33 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, FolderCache &f
     QString why;
     bool complete = false;
     qint64 written = 0;
-    qint64 pending = 0;
+    // Whole chunks are written: libzip hands the data out in smaller pieces.
+    qint64 filled = 0;
     while (!run.stopped()) {
-        const zip_int64_t n = zip_fread(file, buffer, zip_uint64_t(kChunk));
+        const zip_int64_t n = zip_fread(file, buffer + filled, zip_uint64_t(kChunk - filled));
         if (n < 0) {
             why = ZipErrors::entryDamaged(item.shownName, zip_file_get_error(file));
             break;
         }
-        if (n == 0) {
-            complete = true;
-            break;
-        }
         written += n;
+        filled += n;
         if (written > item.size) {
             why = QStringLiteral("the entry “%1” is damaged (it holds more data than it declares)").arg(item.shownName);
             break;
         }
-        if (!writeAll(out.fd, buffer, n)) {
+        if (filled < kChunk && n > 0)
+            continue;
+        if (!writeAll(out.fd, buffer, filled)) {
             why = writeFailure(errno, item.shownName);
             break;
         }
-        pending += n;
-        if (pending >= kChunk) {
+        pending += filled;
+        filled = 0;
+        if (n == 0) {
+            complete = true;
+            break;
+        }
+        if (pending >= run.progressStep) {
             run.progress.advance(pending);
             pending = 0;
         }
@@ -291,7 +308,10 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, FolderCache &f
             run.fail(why);
         return false;
     }
-    run.progress.advance(pending + 1);
+    if (++pending >= run.progressStep) {
+        run.progress.advance(pending);
+        pending = 0;
+    }
     return true;
 }
 
@@ -300,7 +320,7 @@ void work(Run &run, ZipSource *source)
     std::unique_ptr<ZipSource> own;
     if (!source) {
         QString why;
-        own = ZipSource::open(run.archivePath, &run.identity, false, &why);
+        own = ZipSource::open(run.archive, false, &why);
         if (!own) {
             run.fail(why);
             return;
@@ -309,11 +329,14 @@ void work(Run &run, ZipSource *source)
     }
     const std::unique_ptr<char[]> buffer(new char[size_t(kChunk)]);
     FolderCache folders;
+    qint64 pending = 0;
     while (!run.stopped()) {
         const size_t k = run.next.fetch_add(1, std::memory_order_relaxed);
-        if (k >= run.order.size())
+        if (k >= run.order.size()) {
+            run.progress.advance(pending);
             break;
-        if (!extractFile(run, source->zip(), run.plan.files[run.order[k]], folders, buffer.get()))
+        }
+        if (!extractFile(run, source->zip(), run.plan.files[run.order[k]], folders, buffer.get(), pending))
             break;
     }
 }
@@ -346,8 +369,8 @@ bool createLinks(Run &run, QString *why)
                 return false;
             }
         }
-        run.progress.advance(1);
     }
+    run.progress.advance(qint64(run.plan.links.size()));
     return true;
 }
 
@@ -375,7 +398,10 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     if (nativeArchive.isEmpty())
         return failed(QStringLiteral("it doesn’t exist"));
     QString why;
-    std::unique_ptr<ZipSource> first = ZipSource::open(nativeArchive, nullptr, true, &why);
+    const std::shared_ptr<ZipArchiveFile> archive = ZipArchiveFile::open(nativeArchive, &why);
+    if (!archive)
+        return failed(why);
+    std::unique_ptr<ZipSource> first = ZipSource::open(archive, true, &why);
     if (!first)
         return failed(why);
     ZipPlan plan;
@@ -389,7 +415,10 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     if (destinationFd.fd < 0)
         return failed(destinationFailure(nativeDestination.isEmpty() ? ENOENT : errno, destination));
 
-    Run run{plan, {}, nativeArchive, first->identity(), destinationFd.fd, progress, ledger};
+    Run run{plan, {}, archive, destinationFd.fd, progress, ledger};
+    // About a thousand reports at most, however many entries: the percentage has
+    // a hundred steps, and each report is a call on the main thread.
+    run.progressStep = std::max<qint64>(kChunk, plan.totalUnits / 1000);
     if (!createFolders(run, &why))
         return failed(why);
 

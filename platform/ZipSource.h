@@ -3,12 +3,30 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <sys/stat.h>
 #include <zip.h>
 
-// One libzip handle on an archive file, with its own file position, so each worker
-// thread reads through its own. Every handle of one extraction must see the same
-// file: a later open is checked against the first one's identity.
+// The archive file, opened once for a whole extraction: every handle on it reads
+// the same file, whatever happens to the path meanwhile.
+class ZipArchiveFile
+{
+public:
+    // On failure, *why is the reason, to follow "couldn’t be extracted because".
+    static std::shared_ptr<ZipArchiveFile> open(const QByteArray &path, QString *why);
+    ~ZipArchiveFile();
+    ZipArchiveFile(const ZipArchiveFile &) = delete;
+    ZipArchiveFile &operator=(const ZipArchiveFile &) = delete;
+
+    int fd() const { return m_fd; }
+    qint64 size() const { return m_size; }
+
+private:
+    ZipArchiveFile() = default;
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
+// One libzip handle on the archive with its own read position and read-ahead, so
+// each worker thread reads through its own (positioned reads, no shared offset).
 class ZipSource
 {
 public:
@@ -16,18 +34,12 @@ public:
     ZipSource(const ZipSource &) = delete;
     ZipSource &operator=(const ZipSource &) = delete;
 
-    // `sameAs`: the identity the file must still have (none for the first open).
-    // On failure, *why is the reason, to follow "couldn’t be extracted because".
-    static std::unique_ptr<ZipSource> open(const QByteArray &path, const struct stat *sameAs, bool checkConsistency,
-                                           QString *why);
-
+    static std::unique_ptr<ZipSource> open(std::shared_ptr<ZipArchiveFile> file, bool checkConsistency, QString *why);
     zip_t *zip() const { return m_zip; }
-    const struct stat &identity() const { return m_stat; }
 
 private:
     ZipSource() = default;
     zip_t *m_zip = nullptr;
-    struct stat m_stat {};
 };
 
 namespace ZipErrors {
