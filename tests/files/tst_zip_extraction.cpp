@@ -59,6 +59,16 @@ void finish(const ExtractionLog &log)
     QTest::qWait(30);
 }
 
+// Parts of 4 MB each: long enough to be cancelled in the middle.
+constexpr qint64 kPartSize = 4 * 1024 * 1024;
+void writeBigArchive(const QString &path, int parts)
+{
+    QList<ZipEntrySpec> entries;
+    for (int i = 0; i < parts; ++i)
+        entries.append({QByteArray("part") + QByteArray::number(i), QByteArray(kPartSize, char(i))});
+    writeFile(path, buildZip(entries));
+}
+
 QStringList withoutProgress(const QStringList &events)
 {
     QStringList out = events;
@@ -274,10 +284,7 @@ private Q_SLOTS:
     void cancellingStopsWithoutCallbacks()
     {
         QTemporaryDir tmp;
-        QList<ZipEntrySpec> entries;
-        for (int i = 0; i < 12; ++i)
-            entries.append({QByteArray("part") + QByteArray::number(i), QByteArray(4 * 1024 * 1024, char(i))});
-        writeFile(tmp.filePath(QStringLiteral("Big.zip")), buildZip(entries));
+        writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 12);
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
@@ -285,14 +292,13 @@ private Q_SLOTS:
               [&manager] { manager.extractionProgress()->cancel(); });
         QVERIFY(console.waitFor(kCancelledLine, 10000));
         QTest::qWait(100);
-        QVERIFY(!withoutProgress(log.events).contains(QStringLiteral("completion")));
-        QVERIFY(!log.events.contains(QStringLiteral("error")));
+        QCOMPARE(withoutProgress(log.events), QStringList());
         QCOMPARE(console.count(kCancelledLine), 1);
         QCOMPARE(console.count(kUtf8Line), 0);
         QVERIFY(console.lines().filter(kErrorPrefix).isEmpty());
         QVERIFY(manager.extractionProgress()->isCancelled());
         for (const QFileInfo &info : QDir(tmp.filePath(QStringLiteral("Big"))).entryInfoList(QDir::Files))
-            QCOMPARE(info.size(), qint64(4 * 1024 * 1024)); // what stays is whole
+            QCOMPARE(info.size(), kPartSize); // what stays is whole
     }
 
     // A cancel after the Shift JIS attempt failed but before the UTF-8 attempt
@@ -321,10 +327,7 @@ private Q_SLOTS:
     void managerGoesAwayCleanly()
     {
         QTemporaryDir tmp;
-        QList<ZipEntrySpec> entries;
-        for (int i = 0; i < 6; ++i)
-            entries.append({QByteArray("part") + QByteArray::number(i), QByteArray(4 * 1024 * 1024, char(i))});
-        writeFile(tmp.filePath(QStringLiteral("Big.zip")), buildZip(entries));
+        writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 6);
         ExtractionLog log;
         {
             FilesystemManager manager;
