@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <dirent.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -188,22 +189,49 @@ private Q_SLOTS:
         QCOMPARE(console.lines().at(1), QStringLiteral("“file.mp3” couldn’t be opened because it isn’t a folder."));
     }
 
+    // A sub-folder that cannot be opened still appears, with no files, and the
+    // reason is printed. Refused permission does not bind the super-user, so the
+    // descriptor limit stands in for it there.
+    void unreadableSubFolderStaysListedWithNoFiles_data()
+    {
+        QTest::addColumn<bool>("byPermission");
+        QTest::newRow("permission") << true;
+        QTest::newRow("no descriptor left") << false;
+    }
     void unreadableSubFolderStaysListedWithNoFiles()
     {
-        if (geteuid() == 0)
+        QFETCH(bool, byPermission);
+        if (byPermission && geteuid() == 0)
             QSKIP("permissions do not bind the super-user");
         QTemporaryDir tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Locked"));
         touch(tmp.filePath(QStringLiteral("Locked/in.mp3")));
-        QFile::setPermissions(tmp.filePath(QStringLiteral("Locked")), QFileDevice::Permissions());
         FilesystemManager manager;
         ConsoleCapture console;
-        const Listing listing = manager.files(tmp.path());
-        QFile::setPermissions(tmp.filePath(QStringLiteral("Locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                          | QFileDevice::ExeOwner);
+        Listing listing;
+        QString reason;
+        if (byPermission) {
+            QFile::setPermissions(tmp.filePath(QStringLiteral("Locked")), QFileDevice::Permissions());
+            listing = manager.files(tmp.path());
+            QFile::setPermissions(tmp.filePath(QStringLiteral("Locked")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            reason = QStringLiteral("“Locked” couldn’t be opened because you don’t have permission to access it.");
+        } else {
+            // Room for the listed folder's descriptor and none for the sub-folder's.
+            const int first = dup(0);
+            close(first);
+            rlimit saved{};
+            getrlimit(RLIMIT_NOFILE, &saved);
+            rlimit tight = saved;
+            tight.rlim_cur = rlim_t(first + 1);
+            setrlimit(RLIMIT_NOFILE, &tight);
+            listing = manager.files(tmp.path());
+            setrlimit(RLIMIT_NOFILE, &saved);
+            reason = QStringLiteral("“Locked” couldn’t be opened: Too many open files.");
+        }
         QCOMPARE(flattened(listing, tmp.path()), QStringList(QStringLiteral("dir Locked")));
-        QVERIFY(console.lines().contains(
-            QStringLiteral("“Locked” couldn’t be opened because you don’t have permission to access it.")));
+        QCOMPARE(console.lines().size(), 3);
+        QCOMPARE(console.lines().last(), reason);
     }
 
     void symbolicLinksAreNeverFollowed()
