@@ -98,6 +98,10 @@ QString writeFailure(int error, const QString &name)
 
 // Shared by the workers of one extraction.
 struct Run {
+    Run(const ZipPlan &p, std::shared_ptr<ZipArchiveFile> a, int d, ExtractionProgress &pr, ExtractionLedger &l)
+        : plan(p), archive(std::move(a)), destination(d), progress(pr), ledger(l)
+    {
+    }
     const ZipPlan &plan;
     std::vector<QByteArray> folderPaths; // actual paths below the destination, by plan folder
     std::shared_ptr<ZipArchiveFile> archive;
@@ -415,7 +419,7 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     if (destinationFd.fd < 0)
         return failed(destinationFailure(nativeDestination.isEmpty() ? ENOENT : errno, destination));
 
-    Run run{plan, {}, archive, destinationFd.fd, progress, ledger};
+    Run run(plan, archive, destinationFd.fd, progress, ledger);
     // About a thousand reports at most, however many entries: the percentage has
     // a hundred steps, and each report is a call on the main thread.
     run.progressStep = std::max<qint64>(kChunk, plan.totalUnits / 1000);
