@@ -57,6 +57,13 @@ QByteArray joined(const QByteArray &folder, const QByteArray &name)
     return folder.isEmpty() ? name : folder + '/' + name;
 }
 
+// A name that stays in its folder. The plan never makes another; checking again
+// costs nothing and keeps a mistake there from writing elsewhere.
+bool isChildName(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
+}
+
 // The folder at `relative` below `root`, reached without following any link.
 int openBeneath(int root, const QByteArray &relative)
 {
@@ -64,6 +71,11 @@ int openBeneath(int root, const QByteArray &relative)
     if (relative.isEmpty() || fd < 0)
         return fd;
     for (const QByteArray &part : relative.split('/')) {
+        if (!isChildName(part)) {
+            ::close(fd);
+            errno = EINVAL;
+            return -1;
+        }
         const int next = openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int err = errno;
         ::close(fd);
@@ -137,6 +149,10 @@ bool createFolders(Run &run, QString *why)
         }
         const ZipPlan::Folder &folder = folders[i];
         const QByteArray &parentPath = run.folderPaths[size_t(folder.parent)];
+        if (!isChildName(folder.name)) {
+            *why = PosixFiles::describeBriefly(EINVAL, PosixFiles::Action::create, QFile::decodeName(folder.name));
+            return false;
+        }
         Fd parent(openBeneath(run.destination, parentPath));
         if (parent.fd < 0) {
             *why = writeFailure(errno, QFile::decodeName(parentPath));
@@ -181,6 +197,10 @@ Created createFile(Run &run, int dirfd, const ZipPlan::Item &item)
 {
     const QByteArray &folder = run.folderPaths[size_t(item.folder)];
     Created c;
+    if (!isChildName(item.name)) {
+        c.error = EINVAL;
+        return c;
+    }
     for (int n = 1; n <= kMaxAlternates; ++n) {
         c.name = n == 1 ? item.name : alternateName(item.name, n);
         c.path = joined(folder, c.name);
@@ -350,6 +370,10 @@ bool createLinks(Run &run, QString *why)
     for (const ZipPlan::Item &link : run.plan.links) {
         if (run.progress.isCancelled()) {
             *why = cancelledReason();
+            return false;
+        }
+        if (!isChildName(link.name)) {
+            *why = writeFailure(EINVAL, link.shownName);
             return false;
         }
         Fd dir(openBeneath(run.destination, run.folderPaths[size_t(link.folder)]));
