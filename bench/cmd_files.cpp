@@ -93,7 +93,7 @@ int extract(const QStringList &args)
     return QCoreApplication::exec();
 }
 
-const BenchCommand listCommand("list", "list DIR", list, BenchCommand::App::core);
-const BenchCommand extractCommand("extract", "extract ZIP", extract, BenchCommand::App::core);
+const BenchCommand listCommand("list", "list DIR", list);
+const BenchCommand extractCommand("extract", "extract ZIP", extract);
 
 } // namespace

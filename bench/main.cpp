@@ -10,7 +10,7 @@ namespace {
 struct Entry {
     QString usage;
     BenchCommand::Run run;
-    BenchCommand::App app = BenchCommand::App::gui;
+    BenchCommand::Application app;
 };
 QMap<QString, Entry> &commands()
 {
@@ -19,22 +19,18 @@ QMap<QString, Entry> &commands()
 }
 } // namespace
 
-BenchCommand::BenchCommand(const char *name, const char *usage, Run run, App app)
+BenchCommand::BenchCommand(const char *name, const char *usage, Run run, Application app)
 {
     commands().insert(QString::fromLatin1(name), {QString::fromLatin1(usage), std::move(run), app});
 }
 
 int main(int argc, char *argv[])
 {
-    const auto chosen = commands().constFind(QString::fromLocal8Bit(argc > 1 ? argv[1] : ""));
-    std::unique_ptr<QCoreApplication> application;
-    if (chosen != commands().cend() && chosen->app == BenchCommand::App::core)
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    else
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    QCoreApplication &app = *application;
+    const QString requested = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool gui = commands().contains(requested) && commands().value(requested).app == BenchCommand::Application::Gui;
+    std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("Sonvale"));
-    QStringList args = app.arguments().mid(1);
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty() || !commands().contains(args.first())) {
         std::fprintf(stderr, "usage: sonvale-bench COMMAND [ARGS...]\ncommands:\n");
         for (auto it = commands().cbegin(); it != commands().cend(); ++it)
