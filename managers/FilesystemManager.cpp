@@ -1,12 +1,49 @@
 #include "managers/FilesystemManager.h"
 
+#include "managers/FolderListing.h"
+#include "managers/ZipExtraction.h"
 #include "platform/AppInfo.h"
 #include "platform/Bundle.h"
 #include "platform/CloudContainer.h"
 #include "platform/Console.h"
 #include "platform/FileCoordinator.h"
+#include "platform/PosixFiles.h"
 
 #include <QFile>
+#include <algorithm>
+
+namespace {
+
+void writeEmptyFile(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.close();
+}
+
+// The parent folder of a path, ending in "/" ("" for a bare name).
+QString parentFolderPath(const QString &path)
+{
+    QString p = path;
+    while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+        p.chop(1);
+    return p.left(p.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A new name that would not name a sibling: one holding "/" or NUL moves the item
+// elsewhere or cannot be passed on, and "." and ".." name existing folders.
+bool isUsableName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0')) && name != QLatin1String(".")
+        && name != QLatin1String("..");
+}
+
+QString refusedNameDescription(const QString &item, const QString &newName)
+{
+    return QStringLiteral("“%1” couldn’t be renamed because “%2” isn’t a valid name.").arg(item, newName);
+}
+
+} // namespace
 
 FilesystemManager::FilesystemManager(QObject *parent)
     : QObject(parent)
@@ -22,6 +59,17 @@ FilesystemManager::FilesystemManager(QObject *parent)
     m_directory = m_documentsDirectoryURL;
 }
 
+FilesystemManager::~FilesystemManager()
+{
+    {
+        QMutexLocker lock(&m_runningMutex);
+        for (const auto &weak : m_running)
+            if (const auto progress = weak.lock())
+                progress->cancel();
+    }
+    m_extractionPool.waitForDone();
+}
+
 void FilesystemManager::setStorageLocation(StorageLocation location)
 {
     if (m_storageLocation == location)
@@ -30,14 +78,72 @@ void FilesystemManager::setStorageLocation(StorageLocation location)
     Q_EMIT storageLocationChanged();
 }
 
-namespace {
-void writeEmptyFile(const QString &path)
+Listing FilesystemManager::files(const std::optional<QString> &folder)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.close();
+    const std::optional<QString> &target = folder ? folder : m_directory;
+    if (!target) {
+        Console::printLine(QStringLiteral("Enumerating files in ''."));
+        return {};
+    }
+    return FolderListing::list(*target);
 }
-} // namespace
+
+QString FilesystemManager::resolvedPlaceholderURL(const QString &path)
+{
+    const QString name = PosixFiles::displayName(path);
+    const QString resolved = FolderListing::resolvedPlaceholderName(name);
+    if (resolved == name)
+        return path;
+    return parentFolderPath(path) + resolved;
+}
+
+std::optional<FileType> FilesystemManager::fileType(const QString &path)
+{
+    return FolderListing::fileTypeForName(PosixFiles::displayName(path));
+}
+
+void FilesystemManager::renameFile(const FSFile &file, const QString &newName)
+{
+    static const QString prefix = QStringLiteral("Error occurred while renaming file: ");
+    const QString itemName = PosixFiles::displayName(file.path);
+    if (!isUsableName(newName)) {
+        Console::printLine(prefix + refusedNameDescription(itemName, newName));
+        return;
+    }
+    const QString target = parentFolderPath(file.path) + newName + QLatin1Char('.') + file.extension;
+    if (const int err = PosixFiles::moveWithoutReplacing(file.path, target))
+        Console::printLine(prefix + PosixFiles::describe(err, PosixFiles::Action::move, itemName));
+}
+
+void FilesystemManager::renameDirectory(const QString &path, const QString &newName)
+{
+    static const QString prefix = QStringLiteral("Error occurred while renaming directory: ");
+    const QString itemName = PosixFiles::displayName(path);
+    // An empty name would make the new path the parent folder itself.
+    if (!isUsableName(newName) || newName.isEmpty()) {
+        Console::printLine(prefix + refusedNameDescription(itemName, newName));
+        return;
+    }
+    const QString target = parentFolderPath(path) + newName;
+    if (const int err = PosixFiles::moveWithoutReplacing(path, target))
+        Console::printLine(prefix + PosixFiles::describe(err, PosixFiles::Action::move, itemName));
+}
+
+void FilesystemManager::deleteItem(const FilesystemObject &item)
+{
+    if (const int err = PosixFiles::removeItem(item.path()))
+        Console::printLine(QStringLiteral("Error occurred while deleting file: ")
+                           + PosixFiles::describe(err, PosixFiles::Action::remove, PosixFiles::displayName(item.path())));
+}
+
+void FilesystemManager::createDirectory(const QString &path)
+{
+    if (path.isEmpty() || PosixFiles::itemExists(path))
+        return;
+    if (const int err = PosixFiles::makePath(path))
+        Console::printLine(QStringLiteral("Error occurred while creating directory: ")
+                           + PosixFiles::describe(err, PosixFiles::Action::create, PosixFiles::displayName(path)));
+}
 
 void FilesystemManager::createPlaceholderFiles()
 {
@@ -48,4 +154,33 @@ void FilesystemManager::createPlaceholderFiles()
         const QString target = *m_cloudDocumentsDirectoryURL + QLatin1Char('/') + name;
         FileCoordinator::coordinateWriting(target, [](const QString &path) { writeEmptyFile(path); });
     }
+}
+
+void FilesystemManager::extractZIP(const FSFile &file, TextEncoding encoding, std::function<void()> onProgressChange,
+                                   std::function<void(const QString &)> onError, std::function<void()> onCompletion)
+{
+    ZipExtraction::start(this, file.path, encoding,
+                         {std::move(onProgressChange), std::move(onError), std::move(onCompletion)});
+}
+
+void FilesystemManager::publishExtractionProgress(std::shared_ptr<ExtractionProgress> progress)
+{
+    m_extractionProgress = std::move(progress);
+    Q_EMIT extractionProgressChanged();
+}
+
+void FilesystemManager::addRunningExtraction(const std::shared_ptr<ExtractionProgress> &progress)
+{
+    QMutexLocker lock(&m_runningMutex);
+    std::erase_if(m_running, [](const std::weak_ptr<ExtractionProgress> &w) { return w.expired(); });
+    m_running.push_back(progress);
+}
+
+void FilesystemManager::removeRunningExtraction(const ExtractionProgress *progress)
+{
+    QMutexLocker lock(&m_runningMutex);
+    std::erase_if(m_running, [progress](const std::weak_ptr<ExtractionProgress> &w) {
+        const auto p = w.lock();
+        return !p || p.get() == progress;
+    });
 }

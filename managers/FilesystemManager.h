@@ -2,19 +2,32 @@
 
 #include "model/FilesystemObject.h"
 #include "model/StorageLocation.h"
+#include "platform/ExtractionProgress.h"
+#include "platform/TextEncoding.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
-// The program's single point of access to the file system.
+class ZipExtraction;
+
+// The program's single point of access to the file system. Every operation runs on
+// the main thread and prints its failures; only extraction works off it.
 class FilesystemManager : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(StorageLocationNS::StorageLocation storageLocation READ storageLocation WRITE setStorageLocation NOTIFY storageLocationChanged)
+    Q_PROPERTY(ExtractionProgress *extractionProgress READ extractionProgress NOTIFY extractionProgressChanged)
 
 public:
     explicit FilesystemManager(QObject *parent = nullptr);
+    // Cancels running extractions and waits for their workers.
+    ~FilesystemManager() override;
 
     // Root folder of the storage location being browsed.
     const std::optional<QString> &directory() const { return m_directory; }
@@ -27,17 +40,57 @@ public:
     const std::optional<QString> &cloudDocumentsDirectoryURL() const { return m_cloudDocumentsDirectoryURL; }
     const std::optional<QString> &externalDirectoryURL() const { return m_externalDirectoryURL; }
 
+    // The listing of `folder` (plain path), or of directory() without one: folders
+    // first, then files grouped by kind, each level sorted by name. Symbolic links
+    // are never followed: a link to a folder is not a folder.
+    Listing files(const std::optional<QString> &folder = std::nullopt);
+
+    // The file an iCloud placeholder (".Name.ext.icloud") stands for; any other
+    // path comes back unchanged.
+    static QString resolvedPlaceholderURL(const QString &path);
+    // The kind of a file by its extension; none for kinds the program does not show.
+    static std::optional<FileType> fileType(const QString &path);
+
+    // The write side. Failures are printed; nothing is replaced or followed.
+    Q_INVOKABLE void renameFile(const FSFile &file, const QString &newName);
+    Q_INVOKABLE void renameDirectory(const QString &path, const QString &newName);
+    void deleteItem(const FilesystemObject &item);
+    Q_INVOKABLE void createDirectory(const QString &path);
+
     // Writes the empty placeholder file into the documents folder and, under file
     // coordination, into the cloud Documents folder. Failures are ignored.
     void createPlaceholderFiles();
 
+    // Extracts the archive into a folder beside it named after it, off the main
+    // thread. The callbacks run on the main thread; exactly one of onCompletion and
+    // onError is called, or neither when the extraction is cancelled through
+    // extractionProgress(). A Shift JIS attempt that fails is followed by one
+    // attempt with UTF-8.
+    void extractZIP(const FSFile &file, TextEncoding encoding, std::function<void()> onProgressChange,
+                    std::function<void(const QString &)> onError, std::function<void()> onCompletion);
+
+    // The latest extraction attempt's progress; kept after the extraction ends.
+    ExtractionProgress *extractionProgress() const { return m_extractionProgress.get(); }
+
 Q_SIGNALS:
     void storageLocationChanged();
+    void extractionProgressChanged();
 
 private:
+    friend class ZipExtraction;
+    void publishExtractionProgress(std::shared_ptr<ExtractionProgress> progress);
+    void addRunningExtraction(const std::shared_ptr<ExtractionProgress> &progress);
+    void removeRunningExtraction(const ExtractionProgress *progress);
+    QThreadPool &extractionPool() { return m_extractionPool; }
+
     std::optional<QString> m_directory;
     StorageLocation m_storageLocation = StorageLocation::local;
     std::optional<QString> m_documentsDirectoryURL;
     std::optional<QString> m_cloudDocumentsDirectoryURL;
     std::optional<QString> m_externalDirectoryURL;
+    std::shared_ptr<ExtractionProgress> m_extractionProgress;
+
+    QThreadPool m_extractionPool;
+    QMutex m_runningMutex;
+    std::vector<std::weak_ptr<ExtractionProgress>> m_running;
 };

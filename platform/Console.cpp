@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -13,6 +14,14 @@ namespace Console {
 
 QString debugForm(const QString &text)
 {
+    // Most lines need no escaping at all (a folder listing prints one per folder).
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c < 0x20 || c == 0x7f || c == u'"' || c == u'\\' || QChar::isSurrogate(c);
+    });
+    if (plain)
+        return QLatin1Char('"') + text + QLatin1Char('"');
+
     QString out;
     out.reserve(text.size() + 2);
     out += QLatin1Char('"');

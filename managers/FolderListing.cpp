@@ -1,0 +1,384 @@
+#include "managers/FolderListing.h"
+
+#include "model/Text.h"
+#include "platform/Console.h"
+#include "platform/PosixFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FolderListing {
+
+namespace {
+
+// Names are examined where they are: as the UTF-8 bytes the folder listing gives
+// (so an entry of an unknown kind costs no text at all) or as UTF-16 text. Every
+// character the rules look at is ASCII, the same code unit in both.
+template <typename Unit>
+struct Name {
+    const Unit *data;
+    qsizetype size;
+};
+
+template <typename Unit>
+qsizetype lastDot(Name<Unit> n)
+{
+    for (qsizetype i = n.size - 1; i >= 0; --i)
+        if (n.data[i] == Unit('.'))
+            return i;
+    return -1;
+}
+
+// Lower-casing a character outside ASCII never gives one of the table's letters
+// (the one non-ASCII capital whose lower case is ASCII is the Kelvin sign, and no
+// extension has a "k"), so an ASCII comparison is the lower-cased one.
+template <typename Unit>
+bool equalsLowered(const Unit *s, qsizetype n, const QString &lower)
+{
+    if (n != lower.size())
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Unit>>(s[i]);
+        if (c >= 0x80 || (c >= 'A' && c <= 'Z' ? c + 32 : c) != lower[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+struct Kind {
+    QString extension; // lower case; every listed file shares these texts
+    FileType type;
+};
+
+const Kind *kinds(qsizetype *count)
+{
+    static const Kind table[] = {
+        {QStringLiteral("mp3"), FileType::audio}, {QStringLiteral("m4a"), FileType::audio},
+        {QStringLiteral("wav"), FileType::audio}, {QStringLiteral("alac"), FileType::audio},
+        {QStringLiteral("png"), FileType::image}, {QStringLiteral("jpg"), FileType::image},
+        {QStringLiteral("jpeg"), FileType::image}, {QStringLiteral("tif"), FileType::image},
+        {QStringLiteral("tiff"), FileType::image}, {QStringLiteral("heic"), FileType::image},
+        {QStringLiteral("txt"), FileType::text}, {QStringLiteral("pdf"), FileType::pdf},
+        {QStringLiteral("zip"), FileType::zip},
+    };
+    *count = std::size(table);
+    return table;
+}
+
+const QString &icloudExtension()
+{
+    static const QString text = QStringLiteral("icloud");
+    return text;
+}
+
+// The kind, and the lower-cased extension of the name itself (a table entry, or
+// "icloud" when the kind comes from the extension before it).
+template <typename Unit>
+std::optional<FileType> kindOf(Name<Unit> n, const QString **extension)
+{
+    qsizetype count = 0;
+    const Kind *table = kinds(&count);
+    bool outer = true;
+    for (;;) {
+        const qsizetype dot = lastDot(n);
+        if (dot < 0)
+            return std::nullopt;
+        const Unit *ext = n.data + dot + 1;
+        const qsizetype extSize = n.size - dot - 1;
+        if (equalsLowered(ext, extSize, icloudExtension())) {
+            if (outer && extension)
+                *extension = &icloudExtension();
+            outer = false;
+            n.size = dot;
+            continue;
+        }
+        for (qsizetype i = 0; i < count; ++i) {
+            if (equalsLowered(ext, extSize, table[i].extension)) {
+                if (outer && extension)
+                    *extension = &table[i].extension;
+                return table[i].type;
+            }
+        }
+        return std::nullopt;
+    }
+}
+
+char32_t firstCodePoint(Name<char> n)
+{
+    return n.size > 0 ? QString::fromUtf8(n.data, std::min<qsizetype>(n.size, 4)).toUcs4().value(0) : 0;
+}
+
+char32_t firstCodePoint(Name<char16_t> n)
+{
+    if (n.size == 0)
+        return 0;
+    if (QChar::isHighSurrogate(n.data[0]) && n.size > 1)
+        return QChar::surrogateToUcs4(n.data[0], n.data[1]);
+    return n.data[0];
+}
+
+// ".Song.mp3.icloud" stands for "Song.mp3". The leading "." must be a character of
+// its own (a combining mark after it would join it), and something must be left.
+template <typename Unit>
+Name<Unit> placeholderTarget(Name<Unit> n)
+{
+    constexpr qsizetype suffix = 7; // ".icloud"
+    if (n.size <= suffix + 1 || n.data[0] != Unit('.') || n.data[n.size - suffix] != Unit('.'))
+        return n;
+    for (qsizetype i = 0; i < 6; ++i)
+        if (n.data[n.size - 6 + i] != Unit("icloud"[i]))
+            return n;
+    const Name<Unit> rest{n.data + 1, n.size - 1};
+    if (static_cast<std::make_unsigned_t<Unit>>(rest.data[0]) >= 0x80) {
+        const char32_t c = firstCodePoint(rest);
+        if (QChar::isMark(c) || c == 0x200D)
+            return n;
+    }
+    return {n.data + 1, n.size - 1 - suffix};
+}
+
+Name<char16_t> view(const QString &s)
+{
+    return {reinterpret_cast<const char16_t *>(s.constData()), s.size()};
+}
+
+// Rank of each kind in the text order of its raw value.
+int kindRank(FileType type)
+{
+    static const auto ranks = [] {
+        std::array<FileType, 6> kinds{FileType::audio, FileType::image, FileType::text,
+                                      FileType::pdf, FileType::zip, FileType::notSet};
+        std::stable_sort(kinds.begin(), kinds.end(),
+                         [](FileType a, FileType b) { return Text::less(rawValue(a), rawValue(b)); });
+        std::array<int, 6> out{};
+        for (int i = 0; i < 6; ++i)
+            out[size_t(kinds[size_t(i)])] = i;
+        return out;
+    }();
+    return ranks[size_t(type)];
+}
+
+void printEnumerating(const QString &folder)
+{
+    Console::printLine(QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'."));
+}
+
+// The memory a listing works in, shared by every folder of one tree: the buffer
+// the kernel fills, and the names and kinds of the entries of the folders being
+// read, as stacks (a folder's entries are on top while its sub-folders are read).
+struct Scratch {
+    struct Entry {
+        qsizetype offset;
+        qsizetype size;
+        bool isDirectory;
+    };
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    std::string names;
+    std::vector<Entry> entries;
+    Name<char> name(const Entry &e) const { return {names.data() + e.offset, e.size}; }
+};
+
+// Every entry of the folder open at `dirfd`, with its kind from the listing itself
+// (d_type), asking the file system only where the listing does not say.
+int readEntries(int dirfd, Scratch &scratch)
+{
+    for (;;) {
+        const ssize_t n = getdents64(dirfd, scratch.buffer.data(), scratch.buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        for (ssize_t offset = 0; offset < n;) {
+            const auto *entry = reinterpret_cast<const struct dirent64 *>(scratch.buffer.data() + offset);
+            offset += entry->d_reclen;
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            bool isDirectory = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat st;
+                isDirectory = fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            }
+            const size_t size = strlen(name);
+            scratch.entries.push_back({qsizetype(scratch.names.size()), qsizetype(size), isDirectory});
+            scratch.names.append(name, size + 1);
+        }
+    }
+}
+
+bool isAscii(Name<char> n)
+{
+    for (qsizetype i = 0; i < n.size; ++i)
+        if (static_cast<unsigned char>(n.data[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+QString joinedPath(const QString &prefix, Name<char> n)
+{
+    QString path;
+    path.reserve(prefix.size() + n.size);
+    path += prefix;
+    if (isAscii(n))
+        path += QLatin1StringView(n.data, n.size);
+    else
+        path += QString::fromUtf8(n.data, n.size);
+    return path;
+}
+
+Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
+{
+    const size_t first = scratch.entries.size();
+    const size_t namesSize = scratch.names.size();
+    const int error = readEntries(dirfd, scratch);
+    const size_t last = scratch.entries.size();
+    const auto drop = [&] {
+        scratch.entries.resize(first);
+        scratch.names.resize(namesSize);
+    };
+    if (error) {
+        drop();
+        Console::printLine(PosixFiles::describe(error, PosixFiles::Action::open, PosixFiles::displayName(path)));
+        return {};
+    }
+    const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+
+    std::vector<FSDirectory> folders;
+    std::vector<FSFile> files;
+    files.reserve(last - first);
+    for (size_t i = first; i < last; ++i) {
+        const Scratch::Entry entry = scratch.entries[i];
+        if (entry.isDirectory) {
+            FSDirectory folder;
+            folder.path = joinedPath(prefix, scratch.name(entry));
+            folder.name = folder.path.mid(prefix.size());
+            printEnumerating(folder.path);
+            const int sub = openat(dirfd, scratch.name(entry).data, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                folder.files = listOpenFolder(sub, folder.path, scratch);
+                close(sub);
+            } else if (errno != ENOENT) {
+                Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, folder.name));
+            }
+            folders.push_back(std::move(folder));
+            continue;
+        }
+        const Name<char> resolved = placeholderTarget(scratch.name(entry));
+        const QString *extension = nullptr;
+        const std::optional<FileType> type = kindOf(resolved, &extension);
+        if (!type)
+            continue;
+        FSFile file;
+        file.path = joinedPath(prefix, resolved);
+        file.name = file.path.mid(prefix.size(), file.path.size() - prefix.size() - extension->size() - 1);
+        file.extension = *extension; // shared, not copied
+        file.type = *type;
+        files.push_back(std::move(file));
+    }
+    drop();
+
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const FSDirectory &a, const FSDirectory &b) { return Text::less(a.name, b.name); });
+    // By name, then stably by kind: grouped by kind, by name within each kind.
+    std::stable_sort(files.begin(), files.end(), [](const FSFile &a, const FSFile &b) {
+        const int ra = kindRank(a.type);
+        const int rb = kindRank(b.type);
+        return ra != rb ? ra < rb : Text::less(a.name, b.name);
+    });
+
+    Listing listing;
+    listing.reserve(folders.size() + files.size());
+    for (FSDirectory &folder : folders)
+        listing.emplace_back(std::move(folder));
+    for (FSFile &file : files)
+        listing.emplace_back(std::move(file));
+    return listing;
+}
+
+} // namespace
+
+QString folderURLText(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    QString absolute = QDir::isAbsolutePath(folder) ? folder : QDir::current().absoluteFilePath(folder);
+    if (!absolute.endsWith(QLatin1Char('/')))
+        absolute += QLatin1Char('/');
+    // A path's characters as a URL path keeps them: letters, digits, "-._~",
+    // "!$&'()*+,;=", ":", "@" and "/"; every other byte of the UTF-8 form is escaped.
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = absolute.toUtf8();
+    QString url;
+    url.reserve(7 + utf8.size() + utf8.size() / 4);
+    url += QLatin1StringView("file://");
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || (c && std::strchr("-._~!$&'()*+,;=:@/", c))) {
+            url += QLatin1Char(char(c));
+        } else {
+            url += QLatin1Char('%');
+            url += QLatin1Char(hex[c >> 4]);
+            url += QLatin1Char(hex[c & 15]);
+        }
+    }
+    return url;
+}
+
+Listing list(const QString &path)
+{
+    printEnumerating(path);
+    const QByteArray native = PosixFiles::nativePath(path);
+    struct stat st;
+    if (native.isEmpty() || stat(native.constData(), &st) != 0)
+        return {}; // nothing there: no message beyond the line above
+    const int dirfd = open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0) {
+        Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, PosixFiles::displayName(path)));
+        return {};
+    }
+    Scratch scratch;
+    Listing listing = listOpenFolder(dirfd, path, scratch);
+    close(dirfd);
+    return listing;
+}
+
+QString resolvedPlaceholderName(const QString &name)
+{
+    const Name<char16_t> n = view(name);
+    const Name<char16_t> target = placeholderTarget(n);
+    return target.size == n.size ? name : name.mid(target.data - n.data, target.size);
+}
+
+std::optional<FileType> fileTypeForName(const QString &name)
+{
+    return kindOf(view(name), nullptr);
+}
+
+std::optional<QString> extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return std::nullopt;
+    return name.mid(dot + 1);
+}
+
+QString withoutExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+} // namespace FolderListing

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <zip.h>
+
+// The archive file, opened once for a whole extraction: every handle on it reads
+// the same file, whatever happens to the path meanwhile.
+class ZipArchiveFile
+{
+public:
+    // On failure, *why is the reason, to follow "couldn’t be extracted because".
+    static std::shared_ptr<ZipArchiveFile> open(const QByteArray &path, QString *why);
+    ~ZipArchiveFile();
+    ZipArchiveFile(const ZipArchiveFile &) = delete;
+    ZipArchiveFile &operator=(const ZipArchiveFile &) = delete;
+
+    int fd() const { return m_fd; }
+    qint64 size() const { return m_size; }
+
+private:
+    ZipArchiveFile() = default;
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
+// One libzip handle on the archive with its own read position and read-ahead, so
+// each worker thread reads through its own (positioned reads, no shared offset).
+class ZipSource
+{
+public:
+    ~ZipSource();
+    ZipSource(const ZipSource &) = delete;
+    ZipSource &operator=(const ZipSource &) = delete;
+
+    static std::unique_ptr<ZipSource> open(std::shared_ptr<ZipArchiveFile> file, bool checkConsistency, QString *why);
+    zip_t *zip() const { return m_zip; }
+
+private:
+    ZipSource() = default;
+    zip_t *m_zip = nullptr;
+};
+
+namespace ZipErrors {
+// "“Album.zip” couldn’t be extracted because " + why + "."
+QString extractionFailed(const QString &archiveName, const QString &why);
+// The reason for a libzip error while reading the entry `entry`.
+QString entryDamaged(const QString &entry, zip_error_t *error);
+} // namespace ZipErrors

@@ -1,0 +1,307 @@
+#include "common/TestSandbox.h"
+#include "managers/FilesystemManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+}
+
+// One line per item, depth first, as "kind name extension relative-path".
+void flatten(const Listing &listing, const QString &root, QStringList &out)
+{
+    for (const FilesystemObject &item : listing) {
+        const QString relative = item.path().mid(root.size() + 1);
+        if (const FSDirectory *folder = item.asDirectory()) {
+            QCOMPARE(folder->name, relative.section(QLatin1Char('/'), -1));
+            out << QStringLiteral("dir %1").arg(relative);
+            flatten(folder->files, root, out);
+        } else {
+            const FSFile &file = item.file();
+            QVERIFY(file.playbackQueueID.isEmpty());
+            out << QStringLiteral("%1 %2|%3 %4").arg(rawValue(file.type), file.name, file.extension, relative);
+        }
+    }
+}
+
+QStringList flattened(const Listing &listing, const QString &root)
+{
+    QStringList out;
+    flatten(listing, root, out);
+    return out;
+}
+
+// The order in which the file system hands out the entries of a folder.
+QStringList platformOrder(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    while (const dirent *e = readdir(dir))
+        names << QFile::decodeName(e->d_name);
+    closedir(dir);
+    return names;
+}
+
+QString enumerating(const QString &folderUrl)
+{
+    return QStringLiteral("Enumerating files in '%1'.").arg(folderUrl);
+}
+
+} // namespace
+
+class TestFolderListing : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsFoldersFirstThenFilesByKindAndName()
+    {
+        QTemporaryDir tmp;
+        const QString root = tmp.path();
+        QDir(root).mkpath(QStringLiteral("Sub"));
+        QDir(root).mkpath(QStringLiteral(".cache"));
+        QDir(root).mkpath(QStringLiteral("Album.zip"));
+        QDir(root).mkpath(QStringLiteral("Empty"));
+        QDir(root).mkpath(QStringLiteral("Only unknown"));
+        touch(root + QStringLiteral("/Only unknown/notes.docx"));
+        touch(root + QStringLiteral("/Sub/inner.pdf"));
+        const QStringList files = {
+            QStringLiteral("B.mp3"), QStringLiteral("a.txt"), QStringLiteral("c.JPG"), QStringLiteral("notes.docx"),
+            QStringLiteral(".DS_Store"), QStringLiteral("Track 10.mp3"), QStringLiteral("Track 2.mp3"),
+            QStringLiteral("Zebra.mp3"), QStringLiteral("apple.mp3"), QStringLiteral("Song.MP3"),
+            QStringLiteral(".Cloud.mp3.icloud"), QStringLiteral("Plain.mp3.icloud"), QStringLiteral(".hidden.mp3"),
+            QStringLiteral("Deep.PDF.ICLOUD.icloud"), QStringLiteral(".icloud"), QStringLiteral("..icloud"),
+            QStringLiteral("README"), QStringLiteral("dot."), QStringLiteral("z.zip"), QStringLiteral("x.heic"),
+            // "e" + combining acute: composed it is U+00E9, above every ASCII letter.
+            QStringLiteral("e\u0301t\u00e9.m4a"), QStringLiteral("y.wav"),
+        };
+        for (const QString &name : files)
+            touch(root + QLatin1Char('/') + name);
+
+        FilesystemManager manager;
+        const QStringList expected = {
+            QStringLiteral("dir .cache"),
+            QStringLiteral("dir Album.zip"),
+            QStringLiteral("dir Empty"),
+            QStringLiteral("dir Only unknown"),
+            QStringLiteral("dir Sub"),
+            QStringLiteral("pdf inner|pdf Sub/inner.pdf"),
+            QStringLiteral("audio .hidden|mp3 .hidden.mp3"),
+            QStringLiteral("audio B|mp3 B.mp3"),
+            QStringLiteral("audio Cloud|mp3 Cloud.mp3"),
+            QStringLiteral("audio Plain.mp3|icloud Plain.mp3.icloud"),
+            QStringLiteral("audio Song|mp3 Song.MP3"),
+            QStringLiteral("audio Track 10|mp3 Track 10.mp3"),
+            QStringLiteral("audio Track 2|mp3 Track 2.mp3"),
+            QStringLiteral("audio Zebra|mp3 Zebra.mp3"),
+            QStringLiteral("audio apple|mp3 apple.mp3"),
+            QStringLiteral("audio y|wav y.wav"),
+            QStringLiteral("audio e\u0301t\u00e9|m4a e\u0301t\u00e9.m4a"),
+            QStringLiteral("image c|jpg c.JPG"),
+            QStringLiteral("image x|heic x.heic"),
+            QStringLiteral("pdf Deep.PDF.ICLOUD|icloud Deep.PDF.ICLOUD.icloud"),
+            QStringLiteral("text a|txt a.txt"),
+            QStringLiteral("zip z|zip z.zip"),
+        };
+        QCOMPARE(flattened(manager.files(root), root), expected);
+    }
+
+    void filesOfOneKindAndNameKeepThePlatformOrder()
+    {
+        QTemporaryDir tmp;
+        for (const QString &name : {QStringLiteral("a.mp3"), QStringLiteral("a.m4a"), QStringLiteral("a.wav")})
+            touch(tmp.filePath(name));
+        QStringList expected;
+        for (const QString &name : platformOrder(tmp.path()))
+            if (name.startsWith(QLatin1String("a.")))
+                expected << QStringLiteral("audio a|%1 %2").arg(name.mid(2), name);
+        FilesystemManager manager;
+        QCOMPARE(flattened(manager.files(tmp.path()), tmp.path()), expected);
+    }
+
+    void printsOneLinePerFolderReadWithItsFileUrl()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath(QStringLiteral("My #1 Caf\u00e9 [50%?]"));
+        QDir().mkpath(folder + QStringLiteral("/Inner"));
+        const QString base = QUrl::fromLocalFile(tmp.path()).toString(QUrl::FullyEncoded);
+        FilesystemManager manager;
+        ConsoleCapture console;
+        manager.files(folder);
+        QCOMPARE(console.lines(), QStringList({
+            enumerating(base + QStringLiteral("/My%20%231%20Caf%C3%A9%20%5B50%25%3F%5D/")),
+            enumerating(base + QStringLiteral("/My%20%231%20Caf%C3%A9%20%5B50%25%3F%5D/Inner/")),
+        }));
+    }
+
+    void listsTheBrowsedRootWithoutAFolder()
+    {
+        FilesystemManager manager;
+        QVERIFY(manager.documentsDirectoryURL());
+        QCOMPARE(manager.directory(), manager.documentsDirectoryURL());
+        touch(*manager.documentsDirectoryURL() + QStringLiteral("/Root.mp3"));
+        ConsoleCapture console;
+        const Listing listing = manager.files();
+        QCOMPARE(listing.size(), size_t(1));
+        QCOMPARE(listing.front().path(), *manager.documentsDirectoryURL() + QStringLiteral("/Root.mp3"));
+        QCOMPARE(console.lines(),
+                 QStringList(enumerating(QUrl::fromLocalFile(*manager.documentsDirectoryURL() + QLatin1Char('/'))
+                                             .toString(QUrl::FullyEncoded))));
+    }
+
+    void missingFolderOrNoneListsEmpty_data()
+    {
+        QTest::addColumn<bool>("withDirectory");
+        QTest::newRow("no such folder") << true;
+        QTest::newRow("no folder at all") << false;
+    }
+    void missingFolderOrNoneListsEmpty()
+    {
+        QFETCH(bool, withDirectory);
+        FilesystemManager manager;
+        QTemporaryDir tmp;
+        const QString missing = tmp.filePath(QStringLiteral("gone"));
+        manager.setDirectory(withDirectory ? std::optional<QString>(missing) : std::nullopt);
+        ConsoleCapture console;
+        QVERIFY(manager.files().empty());
+        const QString expected = withDirectory ? QUrl::fromLocalFile(missing + QLatin1Char('/')).toString() : QString();
+        QCOMPARE(console.lines(), QStringList(enumerating(expected)));
+    }
+
+    void folderThatCannotBeListedIsPrintedAndEmpty()
+    {
+        QTemporaryDir tmp;
+        touch(tmp.filePath(QStringLiteral("file.mp3")));
+        FilesystemManager manager;
+        ConsoleCapture console;
+        QVERIFY(manager.files(tmp.filePath(QStringLiteral("file.mp3"))).empty());
+        QCOMPARE(console.lines().size(), 2);
+        QCOMPARE(console.lines().at(1), QStringLiteral("“file.mp3” couldn’t be opened because it isn’t a folder."));
+    }
+
+    // A sub-folder that cannot be opened still appears, with no files, and the
+    // reason is printed. Refused permission does not bind the super-user, so the
+    // descriptor limit stands in for it there.
+    void unreadableSubFolderStaysListedWithNoFiles_data()
+    {
+        QTest::addColumn<bool>("byPermission");
+        QTest::newRow("permission") << true;
+        QTest::newRow("no descriptor left") << false;
+    }
+    void unreadableSubFolderStaysListedWithNoFiles()
+    {
+        QFETCH(bool, byPermission);
+        if (byPermission && geteuid() == 0)
+            QSKIP("permissions do not bind the super-user");
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("Locked"));
+        touch(tmp.filePath(QStringLiteral("Locked/in.mp3")));
+        FilesystemManager manager;
+        ConsoleCapture console;
+        Listing listing;
+        QString reason;
+        if (byPermission) {
+            QFile::setPermissions(tmp.filePath(QStringLiteral("Locked")), QFileDevice::Permissions());
+            listing = manager.files(tmp.path());
+            QFile::setPermissions(tmp.filePath(QStringLiteral("Locked")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            reason = QStringLiteral("“Locked” couldn’t be opened because you don’t have permission to access it.");
+        } else {
+            // Room for the listed folder's descriptor and none for the sub-folder's.
+            const int first = dup(0);
+            close(first);
+            rlimit saved{};
+            getrlimit(RLIMIT_NOFILE, &saved);
+            rlimit tight = saved;
+            tight.rlim_cur = rlim_t(first + 1);
+            setrlimit(RLIMIT_NOFILE, &tight);
+            listing = manager.files(tmp.path());
+            setrlimit(RLIMIT_NOFILE, &saved);
+            reason = QStringLiteral("“Locked” couldn’t be opened: Too many open files.");
+        }
+        QCOMPARE(flattened(listing, tmp.path()), QStringList(QStringLiteral("dir Locked")));
+        QCOMPARE(console.lines().size(), 3);
+        QCOMPARE(console.lines().last(), reason);
+    }
+
+    void symbolicLinksAreNeverFollowed()
+    {
+        QTemporaryDir tmp;
+        const QString root = tmp.path();
+        QDir(root).mkpath(QStringLiteral("Real"));
+        touch(root + QStringLiteral("/Real/song.mp3"));
+        // A loop through the parent, a folder link without extension, a folder link
+        // with a known extension, a file link, a dangling link.
+        QVERIFY(QFile::link(QStringLiteral(".."), root + QStringLiteral("/Real/loop")));
+        QVERIFY(QFile::link(root + QStringLiteral("/Real"), root + QStringLiteral("/FolderLink")));
+        QVERIFY(QFile::link(root + QStringLiteral("/Real"), root + QStringLiteral("/Linked.zip")));
+        QVERIFY(QFile::link(root + QStringLiteral("/Real/song.mp3"), root + QStringLiteral("/song-link.mp3")));
+        QVERIFY(QFile::link(root + QStringLiteral("/nowhere.txt"), root + QStringLiteral("/dangling.txt")));
+        FilesystemManager manager;
+        ConsoleCapture console;
+        QCOMPARE(flattened(manager.files(root), root), QStringList({
+            QStringLiteral("dir Real"),
+            QStringLiteral("audio song|mp3 Real/song.mp3"),
+            QStringLiteral("audio song-link|mp3 song-link.mp3"),
+            QStringLiteral("text dangling|txt dangling.txt"),
+            QStringLiteral("zip Linked|zip Linked.zip"),
+        }));
+        QCOMPARE(console.lines().size(), 2); // the root and Real
+    }
+
+    void kindAndPlaceholderOfAPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("resolved");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain") << "/m/Song.mp3" << "/m/Song.mp3" << "audio";
+        QTest::newRow("placeholder") << "/m/.Song.mp3.icloud" << "/m/Song.mp3" << "audio";
+        QTest::newRow("no leading dot") << "/m/Song.mp3.icloud" << "/m/Song.mp3.icloud" << "audio";
+        QTest::newRow("upper case suffix is no placeholder") << "/m/.Song.mp3.ICLOUD" << "/m/.Song.mp3.ICLOUD" << "audio";
+        QTest::newRow("nothing left") << "/m/..icloud" << "/m/..icloud" << "";
+        QTest::newRow("only the suffix") << "/m/.icloud" << "/m/.icloud" << "";
+        QTest::newRow("dot joined by a mark") << QStringLiteral("/m/.\u0301x.txt.icloud")
+                                              << QStringLiteral("/m/.\u0301x.txt.icloud") << "text";
+        QTest::newRow("unknown") << "/m/notes.docx" << "/m/notes.docx" << "";
+        QTest::newRow("no extension") << "/m/README" << "/m/README" << "";
+        QTest::newRow("dotted I is not i") << QStringLiteral("/m/a.z\u0130p") << QStringLiteral("/m/a.z\u0130p") << "";
+        QTest::newRow("tiff") << "/m/scan.TIFF" << "/m/scan.TIFF" << "image";
+        QTest::newRow("alac") << "/m/x.alac" << "/m/x.alac" << "audio";
+    }
+    void kindAndPlaceholderOfAPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, resolved);
+        QFETCH(QString, kind);
+        QCOMPARE(FilesystemManager::resolvedPlaceholderURL(path), resolved);
+        const std::optional<FileType> type = FilesystemManager::fileType(path);
+        QCOMPARE(type ? rawValue(*type) : QString(), kind);
+    }
+
+    void cloudDocumentsFolderFollowsTheContainer()
+    {
+        QTemporaryDir container;
+        qputenv("SONVALE_CLOUD_CONTAINER", QFile::encodeName(container.path()));
+        {
+            FilesystemManager manager;
+            QCOMPARE(manager.cloudDocumentsDirectoryURL(), std::optional<QString>(container.path() + QStringLiteral("/Documents")));
+            QVERIFY(!QFileInfo::exists(container.path() + QStringLiteral("/Documents")));
+        }
+        qunsetenv("SONVALE_CLOUD_CONTAINER");
+        FilesystemManager manager;
+        QVERIFY(!manager.cloudDocumentsDirectoryURL());
+    }
+};
+
+SONVALE_TEST_MAIN(TestFolderListing, QCoreApplication)
+#include "tst_folder_listing.moc"

@@ -1,0 +1,426 @@
+#include "common/TestSandbox.h"
+#include "platform/Cp932.h"
+#include "platform/ExtractionLedger.h"
+#include "platform/ExtractionProgress.h"
+#include "platform/ZipArchive.h"
+#include "platform/ZipEntryPath.h"
+#include "zip_helpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr unsigned kLink = S_IFLNK | 0777;
+constexpr unsigned kFolder = S_IFDIR | 0755;
+
+// Every item below `root`: "path" for files (with their size), "path/" for folders,
+// "path@target" for links; sorted.
+QStringList tree(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(root).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            out << rel + QLatin1Char('@') + info.symLinkTarget().remove(root + QLatin1Char('/'));
+        else if (info.isDir())
+            out << rel + QLatin1Char('/');
+        else
+            out << rel;
+    }
+    out.sort();
+    return out;
+}
+
+struct Extraction {
+    QString error;
+    double fraction = 0;
+};
+
+Extraction extract(const QString &archive, const QString &destination, TextEncoding encoding,
+                   ExtractionLedger *ledger = nullptr, int threads = 0)
+{
+    ExtractionProgress progress;
+    ExtractionLedger own;
+    const QString error = ZipArchive::extractAll(archive, destination, {encoding, &progress, ledger ? ledger : &own, threads});
+    return {error, progress.fractionCompleted()};
+}
+
+} // namespace
+
+class TestZipReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cp932Decoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // "!" for bytes that do not decode
+        QTest::newRow("backslash and tilde stay ASCII") << QByteArray("a\\b~c") << QStringLiteral("a\\b~c");
+        QTest::newRow("trail byte 5C") << QByteArray("\x83\x5c\x95\x5c") << QStringLiteral("\u30bd\u8868");
+        QTest::newRow("fullwidth reverse solidus") << QByteArray("\x81\x5f") << QStringLiteral("\uff3c");
+        QTest::newRow("wave dash as fullwidth tilde") << QByteArray("\x81\x60") << QStringLiteral("\uff5e");
+        QTest::newRow("NEC row 13") << QByteArray("\x87\x40") << QStringLiteral("\u2460");
+        QTest::newRow("IBM extension") << QByteArray("\xfa\x40") << QStringLiteral("\u2170");
+        QTest::newRow("NEC-selected IBM extension") << QByteArray("\xed\x40") << QStringLiteral("\u7e8a");
+        QTest::newRow("user-defined area") << QByteArray("\xf0\x40\xf9\xfc") << QStringLiteral("\ue000\ue757");
+        QTest::newRow("half-width katakana") << QByteArray("\xa1\xdf") << QStringLiteral("\uff61\uff9f");
+        QTest::newRow("kanji") << QByteArray("\x8b\xc8.mp3") << QStringLiteral("\u66f2.mp3");
+        QTest::newRow("0x80") << QByteArray("\x80") << QStringLiteral("!");
+        QTest::newRow("0xA0") << QByteArray("\xa0") << QStringLiteral("!");
+        QTest::newRow("0xFD") << QByteArray("\xfd") << QStringLiteral("!");
+        QTest::newRow("lead byte at the end") << QByteArray("a\x81") << QStringLiteral("!");
+        QTest::newRow("trail 7F") << QByteArray("\x81\x7f") << QStringLiteral("!");
+        QTest::newRow("undefined pair") << QByteArray("\x85\x40") << QStringLiteral("!");
+        QTest::newRow("UTF-8 text") << QByteArray("\xe3\x81\x82") << QStringLiteral("!");
+    }
+    void cp932Decoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        const std::optional<QString> decoded = Cp932::decode(bytes);
+        QCOMPARE(decoded.value_or(QStringLiteral("!")), text);
+    }
+
+    void entryPaths_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("components"); // joined by "|"; "!" when refused
+        QTest::newRow("plain") << "a/b.mp3" << "a|b.mp3";
+        QTest::newRow("folder") << "a/b/" << "a|b";
+        QTest::newRow("dots and doubled slashes") << "./a//./b" << "a|b";
+        QTest::newRow("the root itself") << "./" << "";
+        QTest::newRow("dot dot first") << "../x" << "!";
+        QTest::newRow("dot dot inside") << "a/../../x" << "!";
+        QTest::newRow("dot dot that stays inside") << "a/../x" << "!";
+        QTest::newRow("absolute") << "/etc/x" << "!";
+        QTest::newRow("nul") << QString::fromUtf16(u"a\0b", 3) << "!";
+        QTest::newRow("backslash is a character") << "..\\x" << "..\\x";
+        QTest::newRow("three dots is a name") << ".../x" << "...|x";
+    }
+    void entryPaths()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, components);
+        const std::optional<QStringList> parts = ZipEntryPath::components(name);
+        QCOMPARE(parts ? parts->join(QLatin1Char('|')) : QStringLiteral("!"), components);
+    }
+
+    void linkTargets_data()
+    {
+        QTest::addColumn<QString>("folder"); // where the link is, "|"-separated
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("sibling") << "" << "song.mp3" << true;
+        QTest::newRow("up within") << "a|b" << "../../c/song.mp3" << true;
+        QTest::newRow("up to the root") << "a" << ".." << true;
+        QTest::newRow("up and out") << "a" << "../../x" << false;
+        QTest::newRow("out from the root") << "" << "../x" << false;
+        QTest::newRow("absolute") << "a" << "/etc/passwd" << false;
+        QTest::newRow("climb after a name") << "a" << "b/../../x" << false;
+        QTest::newRow("climb after a name, lexically inside") << "a" << "b/../x" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+    void linkTargets()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, target);
+        QFETCH(bool, inside);
+        QCOMPARE(ZipEntryPath::linkTargetStaysInside(folder.split(QLatin1Char('|'), Qt::SkipEmptyParts), target), inside);
+    }
+
+    // Many entries, stored and deflated, big and small, nested: every byte lands
+    // where it belongs whatever the number of threads.
+    void extractsEveryEntryIntact_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("every core") << 0;
+    }
+    void extractsEveryEntryIntact()
+    {
+        QFETCH(int, threads);
+        // Built once for both rows: 120 entries, a few larger than a read chunk.
+        static QMap<QString, QByteArray> expected;
+        static QByteArray archive;
+        if (archive.isEmpty()) {
+            QList<ZipEntrySpec> entries;
+            entries.append({"Disc 1/", {}, false, false, kFolder});
+            for (int i = 0; i < 120; ++i) {
+                const QString name = QStringLiteral("Disc %1/%2/Track %3.mp3").arg(i % 3).arg(i % 7).arg(i);
+                const qsizetype size = i % 20 == 0 ? 1536 * 1024 + i : 100 + i * 917;
+                const QByteArray data = i % 2 ? noiseBytes(size, unsigned(i)) : textBytes(size, unsigned(i));
+                entries.append({name.toUtf8(), data, i % 3 != 0});
+                expected.insert(name, data);
+            }
+            entries.append(ZipEntrySpec{"empty.txt", {}});
+            expected.insert(QStringLiteral("empty.txt"), {});
+            archive = buildZip(entries);
+        }
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("a.zip")), archive);
+        QDir(tmp.path()).mkpath(QStringLiteral("a"));
+        const Extraction result = extract(tmp.filePath(QStringLiteral("a.zip")), tmp.filePath(QStringLiteral("a")),
+                                          TextEncoding::shiftJIS, nullptr, threads);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.fraction, 1.0);
+        int files = 0;
+        for (const QString &item : tree(tmp.filePath(QStringLiteral("a")))) {
+            if (item.endsWith(QLatin1Char('/')))
+                continue;
+            ++files;
+            QVERIFY2(expected.contains(item), qPrintable(item));
+            QVERIFY2(readFile(tmp.filePath(QStringLiteral("a/") + item)) == expected.value(item), qPrintable(item));
+        }
+        QCOMPARE(files, expected.size());
+    }
+
+    void namesAreDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<bool>("utf8Flag");
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("written"); // "!" when the attempt fails on the name
+        const int sjis = int(TextEncoding::shiftJIS);
+        const int utf8 = int(TextEncoding::utf8);
+        QTest::newRow("Shift JIS with 5C trail bytes") << QByteArray("\x83\x5c\x83\x93\x83\x4f/\x95\x5c.txt") << false << sjis
+                                                       << QStringLiteral("\u30bd\u30f3\u30b0/\u8868.txt");
+        QTest::newRow("backslash and tilde") << QByteArray("a\\b~.txt") << false << sjis << QStringLiteral("a\\b~.txt");
+        QTest::newRow("flagged UTF-8 in a Shift JIS attempt") << QByteArray("caf\xc3\xa9.txt") << true << sjis
+                                                              << QStringLiteral("caf\u00e9.txt");
+        // The same bytes unflagged read as half-width katakana in Shift JIS.
+        QTest::newRow("unflagged UTF-8 read as Shift JIS") << QByteArray("caf\xc3\xa9.txt") << false << sjis
+                                                           << QStringLiteral("caf\uff83\uff69.txt");
+        QTest::newRow("UTF-8 not valid Shift JIS") << QByteArray("\xe3\x81\x82.txt") << false << sjis << QStringLiteral("!");
+        QTest::newRow("UTF-8 attempt") << QByteArray("\xe3\x81\x82.txt") << false << utf8 << QStringLiteral("\u3042.txt");
+        QTest::newRow("Shift JIS in a UTF-8 attempt") << QByteArray("\x8b\xc8.txt") << false << utf8 << QStringLiteral("!");
+        // libzip itself calls such an archive inconsistent.
+        QTest::newRow("flag on bytes that are no UTF-8") << QByteArray("\x8b\xc8.txt") << true << sjis << QStringLiteral("!damaged");
+        QTest::newRow("neither") << QByteArray("\x80\xff.txt") << false << sjis << QStringLiteral("!");
+    }
+    void namesAreDecoded()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(bool, utf8Flag);
+        QFETCH(int, encoding);
+        QFETCH(QString, written);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("n.zip")),
+                  buildZip({{"first.txt", "1"}, {raw, "data", true, utf8Flag}}));
+        QDir(tmp.path()).mkpath(QStringLiteral("n"));
+        const Extraction result = extract(tmp.filePath(QStringLiteral("n.zip")), tmp.filePath(QStringLiteral("n")),
+                                          TextEncoding(encoding));
+        if (written.startsWith(QLatin1Char('!'))) {
+            const QString why = written == QLatin1String("!damaged") ? QStringLiteral("it is damaged")
+                                                                      : QStringLiteral("the name of an entry can’t be read as ");
+            QVERIFY2(result.error.startsWith(QStringLiteral("“n.zip” couldn’t be extracted because ") + why),
+                     qPrintable(result.error));
+            QVERIFY2(tree(tmp.filePath(QStringLiteral("n"))).isEmpty(), "nothing is written before every name is read");
+            return;
+        }
+        QCOMPARE(result.error, QString());
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("n/")) + written), QByteArray("data"));
+    }
+
+    // Nothing is written when any entry would leave the destination, and nothing
+    // ever lands outside it.
+    void unsafeEntriesFailBeforeAnythingIsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("linkTarget"); // empty: a plain file
+        QTest::addColumn<QString>("error");
+        QTest::newRow("parent") << QByteArray("../evil.txt") << QByteArray()
+                                << "“u.zip” couldn’t be extracted because the entry “../evil.txt” would be written outside the destination folder.";
+        QTest::newRow("parent inside a path") << QByteArray("a/../../evil.txt") << QByteArray()
+                                              << "“u.zip” couldn’t be extracted because the entry “a/../../evil.txt” would be written outside the destination folder.";
+        QTest::newRow("absolute") << QByteArray("/tmp/evil.txt") << QByteArray()
+                                  << "“u.zip” couldn’t be extracted because the entry “/tmp/evil.txt” would be written outside the destination folder.";
+        QTest::newRow("link leading out") << QByteArray("sub/link") << QByteArray("../../outside")
+                                          << "“u.zip” couldn’t be extracted because the symbolic link “sub/link” points outside the destination folder.";
+        QTest::newRow("absolute link") << QByteArray("link") << QByteArray("/etc")
+                                       << "“u.zip” couldn’t be extracted because the symbolic link “link” points outside the destination folder.";
+    }
+    void unsafeEntriesFailBeforeAnythingIsWritten()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, linkTarget);
+        QFETCH(QString, error);
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("deep/u"));
+        const QString archive = tmp.filePath(QStringLiteral("deep/u.zip"));
+        ZipEntrySpec bad{name, linkTarget.isEmpty() ? QByteArray("evil") : linkTarget, false};
+        if (!linkTarget.isEmpty())
+            bad.unixMode = kLink;
+        writeFile(archive, buildZip({{"good.txt", "good"}, bad, {"after.txt", "after"}}));
+        const Extraction result = extract(archive, tmp.filePath(QStringLiteral("deep/u")), TextEncoding::utf8);
+        QCOMPARE(result.error, error);
+        QCOMPARE(tree(tmp.path()), QStringList({QStringLiteral("deep/"), QStringLiteral("deep/u.zip"), QStringLiteral("deep/u/")}));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil.txt")));
+    }
+
+    void linksThatStayInsideAreMade()
+    {
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("l"));
+        writeFile(tmp.filePath(QStringLiteral("l.zip")),
+                  buildZip({{"sub/song.mp3", "song"}, {"sub/again.mp3", "song.mp3", false, false, kLink},
+                            {"top", "sub", false, false, kLink}}));
+        QCOMPARE(extract(tmp.filePath(QStringLiteral("l.zip")), tmp.filePath(QStringLiteral("l")), TextEncoding::utf8).error,
+                 QString());
+        const QString root = tmp.filePath(QStringLiteral("l"));
+        QCOMPARE(QFileInfo(root + QStringLiteral("/sub/again.mp3")).symLinkTarget(), root + QStringLiteral("/sub/song.mp3"));
+        QCOMPARE(QFileInfo(root + QStringLiteral("/top")).symLinkTarget(), root + QStringLiteral("/sub"));
+    }
+
+    // A link already in a reused folder is never written through: the archive's
+    // folder of that name gets a free name instead, and outside stays empty.
+    void existingLinksAreNotFollowed()
+    {
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("outside"));
+        QDir(tmp.path()).mkpath(QStringLiteral("Album"));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside")), tmp.filePath(QStringLiteral("Album/music"))));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside/x.txt")), tmp.filePath(QStringLiteral("Album/x.txt"))));
+        writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip({{"music/song.mp3", "song"}, {"x.txt", "x"}}));
+        QCOMPARE(extract(tmp.filePath(QStringLiteral("Album.zip")), tmp.filePath(QStringLiteral("Album")), TextEncoding::utf8).error,
+                 QString());
+        QVERIFY(tree(tmp.filePath(QStringLiteral("outside"))).isEmpty());
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/music 2/song.mp3"))), QByteArray("song"));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/x 2.txt"))), QByteArray("x"));
+    }
+
+    void destinationThatIsNoFolderFails_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("a file") << false;
+        QTest::newRow("a link to a folder") << true;
+    }
+    void destinationThatIsNoFolderFails()
+    {
+        QFETCH(bool, link);
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("outside"));
+        if (link)
+            QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside")), tmp.filePath(QStringLiteral("Album"))));
+        else
+            writeFile(tmp.filePath(QStringLiteral("Album")), "mine");
+        writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip({{"song.mp3", "song"}}));
+        QCOMPARE(extract(tmp.filePath(QStringLiteral("Album.zip")), tmp.filePath(QStringLiteral("Album")), TextEncoding::utf8).error,
+                 QStringLiteral("“Album.zip” couldn’t be extracted because “Album” isn’t a folder."));
+        QVERIFY(tree(tmp.filePath(QStringLiteral("outside"))).isEmpty());
+        if (!link)
+            QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album"))), QByteArray("mine"));
+    }
+
+    // A file that was there keeps its content; the entry takes the next free name.
+    // Files that an earlier attempt of the same extraction wrote are replaced.
+    void takenNamesAreKeptAndEarlierAttemptsReplaced()
+    {
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("Album"));
+        writeFile(tmp.filePath(QStringLiteral("Album/song.mp3")), "mine");
+        writeFile(tmp.filePath(QStringLiteral("Album/Sub")), "a file where the archive has a folder");
+        writeFile(tmp.filePath(QStringLiteral("Album.zip")),
+                  buildZip({{"song.mp3", "new"}, {"Sub/inner.txt", "inner"}, {"other.txt", "other"}}));
+        ExtractionLedger ledger;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ledger.beginAttempt();
+            QCOMPARE(extract(tmp.filePath(QStringLiteral("Album.zip")), tmp.filePath(QStringLiteral("Album")),
+                             TextEncoding::utf8, &ledger).error,
+                     QString());
+        }
+        QCOMPARE(tree(tmp.filePath(QStringLiteral("Album"))),
+                 QStringList({QStringLiteral("Sub"), QStringLiteral("Sub 2/"), QStringLiteral("Sub 2/inner.txt"),
+                              QStringLiteral("other.txt"), QStringLiteral("song 2.mp3"), QStringLiteral("song.mp3")}));
+
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song.mp3"))), QByteArray("mine"));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song 2.mp3"))), QByteArray("new"));
+
+        // A separate extraction into the same folder keeps everything as well.
+        QCOMPARE(extract(tmp.filePath(QStringLiteral("Album.zip")), tmp.filePath(QStringLiteral("Album")),
+                         TextEncoding::utf8).error,
+                 QString());
+        QVERIFY(tree(tmp.filePath(QStringLiteral("Album"))).contains(QStringLiteral("song 3.mp3")));
+    }
+
+    void damagedArchivesFail_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const QByteArray good = buildZip({{"a.txt", textBytes(5000, 1)}, {"b.txt", textBytes(5000, 2), false}});
+        QTest::newRow("wrong checksum, deflated")
+            << buildZip({{"ok.txt", "ok"}, {"bad.txt", textBytes(5000, 3), true, false, 0100644, true}})
+            << "“d.zip” couldn’t be extracted because the entry “bad.txt” is damaged (its checksum doesn’t match).";
+        QTest::newRow("wrong checksum, stored")
+            << buildZip({{"bad.txt", "stored", false, false, 0100644, true}})
+            << "“d.zip” couldn’t be extracted because the entry “bad.txt” is damaged (its checksum doesn’t match).";
+        QByteArray flipped = good;
+        flipped[60] = char(flipped[60] ^ 0xff); // inside a.txt's deflated data
+        QTest::newRow("damaged data") << flipped << "";
+        QTest::newRow("truncated") << good.left(good.size() - 30) << "";
+        QTest::newRow("not a ZIP") << QByteArray("ID3\x04\0\0\0\0\0\0just some audio", 25)
+                                   << "“d.zip” couldn’t be extracted because it isn’t a ZIP archive.";
+        QTest::newRow("empty file") << QByteArray() << "“d.zip” couldn’t be extracted because it isn’t a ZIP archive.";
+        QTest::newRow("two entries of one name") << buildZip({{"x.txt", "1"}, {"x.txt", "2"}})
+                                                 << "“d.zip” couldn’t be extracted because it holds two entries with the same name.";
+    }
+    void damagedArchivesFail()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("d.zip")), bytes);
+        QDir(tmp.path()).mkpath(QStringLiteral("d"));
+        const Extraction result = extract(tmp.filePath(QStringLiteral("d.zip")), tmp.filePath(QStringLiteral("d")),
+                                          TextEncoding::utf8, nullptr, 1);
+        QVERIFY(result.error.startsWith(QStringLiteral("“d.zip” couldn’t be extracted because ")));
+        if (!error.isEmpty())
+            QCOMPARE(result.error, error);
+        // A damaged entry is never left behind half-written or unchecked.
+        for (const QString &item : tree(tmp.filePath(QStringLiteral("d"))))
+            QVERIFY2(item == QLatin1String("ok.txt") || item == QLatin1String("b.txt"), qPrintable(item));
+    }
+
+    void progressReachesOneAndCancelStops()
+    {
+        QTemporaryDir tmp;
+        QList<ZipEntrySpec> entries;
+        for (int i = 0; i < 8; ++i)
+            entries.append({QByteArray("big") + QByteArray::number(i), QByteArray(3 * 1024 * 1024, char('a' + i))});
+        writeFile(tmp.filePath(QStringLiteral("c.zip")), buildZip(entries));
+        QDir(tmp.path()).mkpath(QStringLiteral("c"));
+        ExtractionProgress progress;
+        ExtractionLedger ledger;
+        std::atomic<int> changes{0};
+        progress.setObserver([&] {
+            if (++changes == 2)
+                progress.cancel();
+        });
+        const QString error = ZipArchive::extractAll(tmp.filePath(QStringLiteral("c.zip")), tmp.filePath(QStringLiteral("c")),
+                                                     {TextEncoding::utf8, &progress, &ledger, 2});
+        QCOMPARE(error, QStringLiteral("“c.zip” couldn’t be extracted because the extraction was cancelled."));
+        QVERIFY(progress.fractionCompleted() < 1.0);
+        // What stays is whole: a file cut short by the cancel is taken away.
+        for (const QString &item : tree(tmp.filePath(QStringLiteral("c"))))
+            QCOMPARE(QFileInfo(tmp.filePath(QStringLiteral("c/") + item)).size(), qint64(3 * 1024 * 1024));
+
+        ExtractionProgress fresh;
+        QCOMPARE(ZipArchive::extractAll(tmp.filePath(QStringLiteral("c.zip")), tmp.filePath(QStringLiteral("c")),
+                                        {TextEncoding::utf8, &fresh, &ledger}),
+                 QString());
+        QCOMPARE(fresh.fractionCompleted(), 1.0);
+        QCOMPARE(fresh.percentage(), 100);
+    }
+};
+
+SONVALE_TEST_MAIN(TestZipReader, QCoreApplication)
+#include "tst_zip_reader.moc"
