@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sonvale
 
 // The window's content: the Files stack with the now-playing bar and its translucent
@@ -33,17 +32,16 @@ Item {
         height: root.barHeight
         clip: true
 
-        ShaderEffectSource {
-            id: stripSource
+        // Loaded after the first frame: the blur's module and shaders stay off the
+        // start-up path, and the strip is plain translucent until they are ready.
+        Loader {
             anchors.fill: parent
-            sourceItem: filesStack
-            sourceRect: Qt.rect(0, filesStack.height - strip.height, strip.width, strip.height)
-            visible: false
-        }
-        FastBlur {
-            anchors.fill: parent
-            source: stripSource
-            radius: 32
+            asynchronous: true
+            source: Qt.resolvedUrl("StripBackdrop.qml")
+            onLoaded: {
+                item.sourceItem = filesStack
+                item.sourceRect = Qt.binding(() => Qt.rect(0, filesStack.height - strip.height, strip.width, strip.height))
+            }
         }
         Rectangle {
             anchors.fill: parent

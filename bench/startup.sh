@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time to the first frame of the application's window against a bare Qt Quick window,
-# in one run, on one Xvfb display (hyperfine from Debian's packages).
+# in one run, on one Xvfb display and one session bus, as on a desktop (hyperfine
+# from Debian's packages).
 set -euo pipefail
 BIN=${1:-build/bench/sonvale-startup-bench}
 export XDG_DATA_HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d)
@@ -8,4 +9,4 @@ Xvfb :97 -screen 0 1024x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb' EXIT
 sleep 1
-DISPLAY=:97 hyperfine --warmup 5 --runs 40 -N "$BIN bare" "$BIN app"
+DISPLAY=:97 dbus-run-session -- hyperfine --warmup 5 --runs 40 -N "$BIN bare" "$BIN app"
