@@ -133,7 +133,8 @@ private Q_SLOTS:
         QSignalSpy loaded(&model, &TagEditorModel::isInitialLoadCompletedChanged);
         model.initialLoad();
         model.initialLoad(); // while the first read runs
-        QVERIFY(loaded.wait(5000));
+        // On a busy or single-core machine the read may be done before we wait.
+        QVERIFY(model.isInitialLoadCompleted() || loaded.wait(5000));
         model.initialLoad();
         QTest::qWait(20);
         QCOMPARE(console.lines().count(QStringLiteral("Attempting to read tag data for 1 files...")), 1);
