@@ -77,9 +77,11 @@ Item {
                     root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
             }
         }
+        // Made afresh each time the bar is shown again.
         Loader {
             id: barLoader
             anchors.fill: parent
+            active: root.barShown
             source: Qt.resolvedUrl("../nowplaying/NowPlayingBar.qml")
         }
     }

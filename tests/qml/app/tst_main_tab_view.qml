@@ -86,5 +86,17 @@ Item {
             NowPlayingBarManager.isKeyboardShowing = false
             verify(bar.visible && strip.visible)
         }
+
+        function test_barIsMadeAfreshWhenShownAgain() {
+            const view = createTemporaryObject(rootView, top)
+            const bar = findChild(view, "nowPlayingBar")
+            const first = bar.children[bar.children.length - 1].item
+            verify(first)
+            NowPlayingBarManager.isKeyboardShowing = true
+            NowPlayingBarManager.isKeyboardShowing = false
+            const second = bar.children[bar.children.length - 1].item
+            verify(second)
+            verify(second !== first)
+        }
     }
 }
