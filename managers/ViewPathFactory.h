@@ -26,5 +26,4 @@ public:
     Q_INVOKABLE static ViewPath moreAttributions() { return ViewPath::moreAttributions(); }
 
     Q_INVOKABLE static FSFile file(const QString &name, const QString &extension, const QString &path, int type);
-    Q_INVOKABLE static bool equal(const ViewPath &a, const ViewPath &b) { return a == b; }
 };

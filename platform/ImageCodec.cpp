@@ -5,7 +5,6 @@
 namespace {
 QMutex g_mutex;
 ImageCodec::Implementation g_impl;
-bool g_installed = false;
 
 ImageCodec::Implementation current()
 {
@@ -20,13 +19,6 @@ void install(Implementation implementation)
 {
     QMutexLocker lock(&g_mutex);
     g_impl = std::move(implementation);
-    g_installed = true;
-}
-
-bool isInstalled()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_installed;
 }
 
 bool canDecode(const QByteArray &data)

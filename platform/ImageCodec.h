@@ -17,7 +17,6 @@ struct Implementation {
 };
 
 void install(Implementation implementation);
-bool isInstalled();
 
 bool canDecode(const QByteArray &data);
 std::optional<QByteArray> toPng(const QByteArray &data);
