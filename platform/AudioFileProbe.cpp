@@ -1,7 +1,10 @@
 #include "platform/AudioFileProbe.h"
 
+#include "platform/FileErrors.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -20,14 +23,13 @@ namespace AudioFileProbe {
 std::optional<QString> readError(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(displayName(path));
     if (info.isDir())
-        return QStringLiteral("The file “%1” couldn’t be opened because it is a folder.").arg(displayName(path));
+        return FileErrors::describe(EISDIR, path, FileErrors::Action::read);
     QFile file(path);
+    if (!file.exists())
+        return FileErrors::describe(ENOENT, path, FileErrors::Action::read);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("The file “%1” couldn’t be opened because you don’t have permission to view it.")
-            .arg(displayName(path));
+        return FileErrors::describe(EACCES, path, FileErrors::Action::read);
     return std::nullopt;
 }
 

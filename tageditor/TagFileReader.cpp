@@ -1,7 +1,7 @@
 #include "tageditor/TagFileReader.h"
 
 #include "tageditor/DecimalNumber.h"
-#include "tageditor/FileErrors.h"
+#include "platform/FileErrors.h"
 #include "tageditor/Id3v2Header.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "tageditor/TagFileWriter.h"
 
-#include "tageditor/FileErrors.h"
+#include "platform/FileErrors.h"
 #include "tageditor/Id3v2Header.h"
 
 #include <QFile>

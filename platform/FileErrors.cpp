@@ -1,4 +1,4 @@
-#include "tageditor/FileErrors.h"
+#include "platform/FileErrors.h"
 
 #include <QFileInfo>
 #include <cerrno>

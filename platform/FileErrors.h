@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The descriptions of file errors that the tag editor prints, in the words a user
-// reads (the file's name, not its path).
+// The descriptions of file errors, in the words a user reads (the file's name, not
+// its path).
 namespace FileErrors {
 
 enum class Action { read, save };
