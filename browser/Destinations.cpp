@@ -8,19 +8,9 @@ QVariantMap Destinations::emptyPage()
 
 QVariantMap Destinations::filesDestination(const ViewPath &value)
 {
-    switch (value.kind()) {
-    case ViewPath::Kind::fileBrowser:
-    case ViewPath::Kind::imageViewer:
-    case ViewPath::Kind::textViewer:
-    case ViewPath::Kind::pdfViewer:
-    case ViewPath::Kind::tagEditorSingle:
-    case ViewPath::Kind::tagEditorMultiple:
-    case ViewPath::Kind::playlist:
-        // The screens of these destinations are added as they are built.
-        return emptyPage();
-    case ViewPath::Kind::moreAttributions:
-        return emptyPage();
-    }
+    // Each destination's screen takes its place here as it is built; moreAttributions
+    // stays an empty page on this stack.
+    Q_UNUSED(value);
     return emptyPage();
 }
 
