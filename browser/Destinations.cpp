@@ -1,5 +1,41 @@
 #include "browser/Destinations.h"
 
+#include <utility>
+
+namespace {
+
+using Kind = ViewPath::Kind;
+
+// Which QML file (relative to the module's root) each destination is; a screen takes
+// its place here as it is built. Every screen takes the value as its `viewPath`.
+constexpr std::pair<Kind, const char *> kFilesScreens[] = {
+    {Kind::fileBrowser, nullptr},
+    {Kind::imageViewer, nullptr},
+    {Kind::textViewer, nullptr},
+    {Kind::pdfViewer, nullptr},
+    {Kind::tagEditorSingle, nullptr},
+    {Kind::tagEditorMultiple, nullptr},
+    {Kind::playlist, nullptr},
+    {Kind::moreAttributions, nullptr}, // shown by the More sheet, never on this stack
+};
+
+constexpr std::pair<Kind, const char *> kMoreScreens[] = {
+    {Kind::moreAttributions, nullptr},
+};
+
+template <size_t N>
+QVariantMap destination(const std::pair<Kind, const char *> (&table)[N], const ViewPath &value)
+{
+    for (const auto &[kind, source] : table) {
+        if (kind == value.kind() && source)
+            return {{QStringLiteral("source"), QString::fromLatin1(source)},
+                    {QStringLiteral("properties"), QVariantMap{{QStringLiteral("viewPath"), QVariant::fromValue(value)}}}};
+    }
+    return Destinations::emptyPage();
+}
+
+} // namespace
+
 QVariantMap Destinations::emptyPage()
 {
     return {{QStringLiteral("source"), QStringLiteral("app/EmptyPage.qml")},
@@ -8,14 +44,10 @@ QVariantMap Destinations::emptyPage()
 
 QVariantMap Destinations::filesDestination(const ViewPath &value)
 {
-    // Each destination's screen takes its place here as it is built; moreAttributions
-    // stays an empty page on this stack.
-    Q_UNUSED(value);
-    return emptyPage();
+    return destination(kFilesScreens, value);
 }
 
 QVariantMap Destinations::moreDestination(const ViewPath &value)
 {
-    Q_UNUSED(value);
-    return emptyPage();
+    return destination(kMoreScreens, value);
 }

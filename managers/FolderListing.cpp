@@ -234,7 +234,7 @@ QString joinedPath(const QString &prefix, Name<char> n)
     if (isAscii(n))
         path += QLatin1StringView(n.data, n.size);
     else
-        path += QString::fromUtf8(n.data, n.size);
+        path += PosixFiles::pathFromNative(n.data, n.size);
     return path;
 }
 

@@ -18,9 +18,28 @@ QString describeBriefly(int error, Action action, const QString &name);
 // The last path component, for descriptions ("" for "/").
 QString displayName(const QString &path);
 
-// The bytes the kernel gets for a path; empty when the path holds NUL, which no
-// file name can.
+// Paths are carried as text without losing a byte: the bytes of a name that are not
+// valid UTF-8 are kept as lone surrogates U+DC80..U+DCFF, one per byte, and turned
+// back into the same bytes here.
+//
+// The bytes the kernel gets for a path; empty when the path holds NUL, which no file
+// name can, or a surrogate that stands for no byte.
 QByteArray nativePath(const QString &path);
+// The path for bytes the system gave (a name from a listing, a link target): every
+// byte survives, a leading U+FEFF included.
+QString pathFromNative(const char *bytes, qsizetype size);
+inline QString pathFromNative(const QByteArray &bytes) { return pathFromNative(bytes.constData(), bytes.size()); }
+// Text fit to show: the bytes carried as lone surrogates become U+FFFD.
+QString displayText(const QString &text);
+
+// The error value for "not a regular file" (no errno value names it).
+constexpr int kNotRegularFile = -1000;
+
+// Opens a user's file for reading without ever blocking on it: FIFOs, sockets and
+// devices (and links to them) are refused with kNotRegularFile, a link is followed
+// to a regular file. Returns the descriptor (close-on-exec, blocking mode) or -1
+// with the cause in *error (an errno value or kNotRegularFile).
+int openRegularFile(const QString &path, int *error);
 
 // Renames `from` to `to`, failing with EEXIST when anything exists at `to`.
 int moveWithoutReplacing(const QString &from, const QString &to);

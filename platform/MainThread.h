@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+// Results of work done on other threads reach the main thread through here, for an
+// object that may be gone by then. The guard is made on the main thread for the
+// receiving object and copied into the work; post() may be called from any thread
+// and runs the function on the main thread only while the object still exists.
+//
+// The function is posted to the application object, never to the receiver itself:
+// posting to an object that another thread is destroying is already a use of freed
+// memory, and checking it on the worker first does not help.
+namespace MainThread {
+
+class Guard
+{
+public:
+    Guard() = default;
+    explicit Guard(QObject *receiver);
+
+    // Runs `fn` on the main thread, later, if the receiver is still alive then. The
+    // function is destroyed on the main thread whether it runs or not.
+    void post(std::function<void()> fn) const;
+    // Main thread only.
+    bool isAlive() const { return m_receiver && !m_receiver->isNull(); }
+
+private:
+    std::shared_ptr<const QPointer<QObject>> m_receiver;
+};
+
+// Runs `fn` on the main thread, later (no receiver to outlive).
+void post(std::function<void()> fn);
+
+} // namespace MainThread
