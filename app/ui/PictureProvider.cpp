@@ -73,7 +73,9 @@ public:
                 }
             }
         }
-        emit finished(); // last: the response may be deleted from here on
+        // Emitted from the thread the response belongs to, so that whoever asked has
+        // connected to it by then; last: the response may be deleted from here on.
+        QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
     }
 
     QQuickTextureFactory *textureFactory() const override

@@ -115,7 +115,7 @@ private Q_SLOTS:
             = provider.requestImageResponse(ImageSource::file(path).mid(16), QSize(32, 32));
         QSignalSpy finished(response, &QQuickImageResponse::finished);
         response->cancel();
-        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QVERIFY(finished.wait(10000));
         delete response;
     }
 
