@@ -35,6 +35,8 @@ Item {
     T.Button {
         id: button
         anchors.fill: parent
+        // Its label is drawn by hand, so screen readers get the title this way.
+        Accessible.name: titleLabel.text
         // The style's own insets, on top of the label's minimum height: a 44-point target.
         topPadding: 10
         bottomPadding: 10

@@ -4,6 +4,9 @@
 #include "app/ui/ImageSources.h"
 #include "browser/Destinations.h"
 #include "nowplaying/BarGesture.h"
+#include "nowplaying/MarqueeState.h"
+#include "nowplaying/NowPlayingController.h"
+#include "nowplaying/SeekSliderState.h"
 #include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
@@ -90,6 +93,13 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
+    qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
+    qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
+    qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
+    qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
+    qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
+    qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }
@@ -98,6 +108,9 @@ bool SonvaleApp::load()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // Where the statically linked modules keep their qmldir files: without it only
+    // their C++ types are found, not their QML components (the kit's buttons...).
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
     return !m_engine->rootObjects().isEmpty();
 }

@@ -1,0 +1,135 @@
+// The application's window with files queued and playing, for the now-playing
+// benchmarks and screen checks.
+//   sonvale-nowplaying-bench play [--sheet] FILE...
+//       queues the files, plays the first and, with --sheet, opens the now-playing
+//       sheet once the window is up; runs until it is stopped
+//   sonvale-nowplaying-bench open --entries N [--rounds R] FILE
+//       queues the file N times, then R times taps the bar and prints the time from
+//       the tap to the first frame that shows the sheet's content, and closes it again
+#include "app/ui/SonvaleApp.h"
+#include "managers/MediaPlayerManager.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(SonvalePlugin)
+Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
+
+namespace {
+
+FSFile fileAt(const QString &path)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return FSFile{dot > 0 ? name.left(dot) : name, dot > 0 ? name.mid(dot + 1).toLower() : QString(), path,
+        FileType::audio, {}};
+}
+
+QObject *rootView(QQuickWindow *window)
+{
+    const QList<QQuickItem *> items = window->findChildren<QQuickItem *>();
+    const auto found = std::find_if(items.cbegin(), items.cend(),
+        [](QQuickItem *item) { return item->property("isNowPlayingSheetPresented").isValid(); });
+    return found == items.cend() ? nullptr : *found;
+}
+
+struct OpenBench
+{
+    QQuickWindow *window = nullptr;
+    QObject *root = nullptr;
+    int rounds = 10;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    bool waiting = false;
+
+    void tap()
+    {
+        QQuickItem *bar = window->findChild<QQuickItem *>(QStringLiteral("nowPlayingBar"));
+        // Left of the buttons, on the title.
+        const QPointF point = bar->mapToScene(QPointF(bar->width() * 0.4, bar->height() / 2));
+        clock.start();
+        waiting = true;
+        QTest::mouseClick(window, Qt::LeftButton, {}, point.toPoint());
+    }
+
+    void frame()
+    {
+        if (!waiting || !window->findChild<QObject *>(QStringLiteral("nowPlayingList")))
+            return;
+        waiting = false;
+        times.append(clock.nsecsElapsed() / 1000);
+        root->setProperty("isNowPlayingSheetPresented", false);
+        QTimer::singleShot(800, [this] {
+            if (times.size() < rounds) {
+                tap();
+                return;
+            }
+            std::sort(times.begin(), times.end());
+            std::printf("open: median %.1f ms, min %.1f ms over %lld rounds\n", times[times.size() / 2] / 1000.0,
+                times.first() / 1000.0, qlonglong(times.size()));
+            QCoreApplication::exit(0);
+        });
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    QStringList args = application.arguments().mid(1);
+    const QString mode = args.value(0);
+    args.removeFirst();
+    const auto option = [&args](const QString &name, int fallback) {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0)
+            return fallback;
+        const int value = args.value(at + 1).toInt();
+        args.remove(at, 2);
+        return value;
+    };
+    const bool sheet = args.removeAll(QStringLiteral("--sheet")) > 0;
+    const int entries = option(QStringLiteral("--entries"), 1);
+    OpenBench open;
+    open.rounds = option(QStringLiteral("--rounds"), 10);
+    if ((mode != QLatin1String("play") && mode != QLatin1String("open")) || args.isEmpty()) {
+        std::fprintf(stderr, "usage: sonvale-nowplaying-bench play [--sheet] FILE... | open --entries N [--rounds R] FILE\n");
+        return 2;
+    }
+
+    SonvaleApp app;
+    MediaPlayerManager *player = app.mediaPlayerManager();
+    if (mode == QLatin1String("play")) {
+        for (const QString &path : std::as_const(args))
+            player->playLast(fileAt(path));
+    } else {
+        for (int i = 0; i < entries; ++i)
+            player->playLast(fileAt(args.first()));
+    }
+    if (!app.load())
+        return 1;
+    auto *window = qobject_cast<QQuickWindow *>(app.engine()->rootObjects().value(0));
+    QObject *root = window ? rootView(window) : nullptr;
+    if (!root)
+        return 1;
+    player->play();
+
+    if (mode == QLatin1String("play")) {
+        if (sheet)
+            QTimer::singleShot(500, [root] { root->setProperty("isNowPlayingSheetPresented", true); });
+        return QCoreApplication::exec();
+    }
+    open.window = window;
+    open.root = root;
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&open] { open.frame(); });
+    QTimer::singleShot(1500, [&open] { open.tap(); });
+    return QCoreApplication::exec();
+}
