@@ -77,11 +77,13 @@ Item {
                     root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
             }
         }
-        // Made afresh each time the bar is shown again.
+        // Made afresh each time the bar is shown again. Hidden while the open sheet
+        // covers it, so its scrolling title draws no frames nobody sees.
         Loader {
             id: barLoader
             anchors.fill: parent
             active: root.barShown
+            visible: !sheet.opened
             source: Qt.resolvedUrl("../nowplaying/NowPlayingBar.qml")
         }
     }

@@ -22,6 +22,9 @@ Item {
     readonly property bool ready: shown.status === Image.Ready
     readonly property string shownSource: shown.source.toString()
 
+    // Without shader effects (the software renderer) the corners stay square.
+    readonly property bool rounds: GraphicsInfo.api !== GraphicsInfo.Software
+
     property Image shown: first
     property Image loading: second
 
@@ -58,7 +61,7 @@ Item {
         Item {
             id: pictures
             anchors.fill: parent
-            visible: false
+            visible: !root.rounds
 
             Image {
                 id: first
@@ -89,6 +92,7 @@ Item {
         }
         OpacityMask {
             anchors.fill: parent
+            visible: root.rounds
             source: pictures
             maskSource: shape
         }

@@ -1,11 +1,22 @@
 #include "nowplaying/MarqueeState.h"
 
+#include "nowplaying/MarqueeClock.h"
+
 #include <QTimer>
 #include <cmath>
 
 MarqueeState::MarqueeState(QObject *parent)
     : QObject(parent)
 {
+    connect(this, &MarqueeState::geometryChanged, this, &MarqueeState::updateRunning);
+    connect(this, &MarqueeState::timingChanged, this, &MarqueeState::updateRunning);
+    connect(this, &MarqueeState::animateChanged, this, &MarqueeState::updateRunning);
+}
+
+MarqueeState::~MarqueeState()
+{
+    if (m_running)
+        MarqueeClock::instance().unsubscribe(this);
 }
 
 void MarqueeState::setText(const QString &text)
@@ -93,4 +104,48 @@ void MarqueeState::setAnimate(bool animate)
         return;
     m_animate = animate;
     Q_EMIT animateChanged();
+}
+
+void MarqueeState::updateRunning()
+{
+    const bool running = m_animate && scrolls() && passDuration() > 0;
+    if (running == m_running)
+        return;
+    m_running = running;
+    MarqueeClock &clock = MarqueeClock::instance();
+    if (running) {
+        m_runStart = clock.now();
+        clock.subscribe(this);
+    } else {
+        clock.unsubscribe(this);
+    }
+    setOffset(0);
+    Q_EMIT runningChanged();
+}
+
+double MarqueeState::offsetAt(qint64 milliseconds) const
+{
+    const qint64 delay = startDelayMs();
+    const qint64 pass = passDuration();
+    if (pass <= 0 || milliseconds < 0)
+        return 0;
+    const qint64 phase = milliseconds % (delay + pass);
+    if (phase < delay)
+        return 0;
+    // Whole points: a fraction would only redraw the same picture.
+    return -std::floor(travel() * double(phase - delay) / double(pass));
+}
+
+void MarqueeState::advance(qint64 now)
+{
+    if (m_running)
+        setOffset(offsetAt(now - m_runStart));
+}
+
+void MarqueeState::setOffset(double offset)
+{
+    if (m_offset == offset)
+        return;
+    m_offset = offset;
+    Q_EMIT offsetChanged();
 }

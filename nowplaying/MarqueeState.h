@@ -5,9 +5,11 @@
 
 // When a one-line text scrolls: when it is wider than the width it is given. The view
 // measures the text and reports the width it has; this decides the form (static or
-// scrolling), whether the scroll runs, and its timing. The scroll restarts from rest
-// whenever the text changes; a change of width alone switches the form at once but
-// neither starts nor stops a scroll.
+// scrolling), whether the scroll runs, and where the scrolling text stands (offset).
+// The scroll restarts from rest whenever the text changes; a change of width alone
+// switches the form at once. Each pass waits startDelay at rest, then moves both
+// copies left by the text's width and a gap of twice its height, in the time the
+// text's width takes at 30 points a second; in whole points, on the shared clock.
 class MarqueeState : public QObject
 {
     Q_OBJECT
@@ -19,16 +21,19 @@ class MarqueeState : public QObject
     // The scrolling form: the text is wider than the width offered.
     Q_PROPERTY(bool scrolls READ scrolls NOTIFY geometryChanged)
     Q_PROPERTY(bool animate READ animate NOTIFY animateChanged)
-    // One pass moves both copies left by the text's width and a gap of twice its height.
     Q_PROPERTY(double travel READ travel NOTIFY geometryChanged)
-    // Milliseconds: a pass runs at 30 points a second; each pass waits startDelay first.
+    // Milliseconds of one pass's movement.
     Q_PROPERTY(int passDuration READ passDuration NOTIFY geometryChanged)
     Q_PROPERTY(int startDelayMs READ startDelayMs NOTIFY timingChanged)
+    // How far left of its resting place the first copy stands now (0 or negative).
+    Q_PROPERTY(double offset READ offset NOTIFY offsetChanged)
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY runningChanged)
 
 public:
     static constexpr double kPointsPerSecond = 30.0;
 
     explicit MarqueeState(QObject *parent = nullptr);
+    ~MarqueeState() override;
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -46,6 +51,13 @@ public:
     double travel() const { return m_textWidth + 2 * m_textHeight; }
     int passDuration() const;
     int startDelayMs() const;
+    double offset() const { return m_offset; }
+    // The offset this long after the scroll started.
+    double offsetAt(qint64 milliseconds) const;
+    // The scroll is running (and moving the offset).
+    bool isRunning() const { return m_running; }
+    // The clock's tick.
+    void advance(qint64 now);
 
     // The view came on screen: the scroll runs when the text does not fit. Until the
     // view has been given a width the decision waits for it.
@@ -57,9 +69,13 @@ Q_SIGNALS:
     void geometryChanged();
     void timingChanged();
     void animateChanged();
+    void offsetChanged();
+    void runningChanged();
 
 private:
     void setAnimate(bool animate);
+    void updateRunning();
+    void setOffset(double offset);
 
     QString m_text;
     double m_textWidth = 0;
@@ -68,6 +84,9 @@ private:
     double m_startDelay = 0;
     bool m_animate = false;
     bool m_decisionPending = false;
+    bool m_running = false;
+    qint64 m_runStart = 0;
+    double m_offset = 0;
     // Bumped on every text change and disappearance, so a restart queued for an
     // earlier text does nothing.
     quint64 m_generation = 0;

@@ -21,7 +21,9 @@ Item {
     // Never wider than the text.
     property bool isCompact: false
     readonly property alias marquee: marquee
-    readonly property bool scrolling: marquee.scrolls && marquee.animate
+    readonly property bool scrolling: marquee.isRunning
+    // Without shader effects (the software renderer) the ends are cut, not faded.
+    readonly property bool fades: GraphicsInfo.api !== GraphicsInfo.Software
 
     implicitWidth: isCompact ? metrics.advanceWidth : 0
     implicitHeight: metrics.height
@@ -72,13 +74,14 @@ Item {
         x: -root.leftFade
         width: root.width + root.leftFade
         height: root.height
+        clip: !root.fades
 
-        property real offset: 0
+        readonly property real offset: marquee.offset
 
         Item {
             id: copies
             anchors.fill: parent
-            visible: false
+            visible: !root.fades
             Text {
                 x: root.leftFade + strip.offset
                 text: root.text
@@ -128,24 +131,10 @@ Item {
 
         OpacityMask {
             anchors.fill: parent
+            visible: root.fades
             source: copies
             maskSource: fadeMask
         }
 
-        SequentialAnimation {
-            id: scroll
-            running: root.scrolling && root.visible
-            loops: Animation.Infinite
-            PauseAnimation { duration: marquee.startDelayMs }
-            NumberAnimation {
-                target: strip
-                property: "offset"
-                from: 0
-                to: -marquee.travel
-                duration: marquee.passDuration
-            }
-            // Back to rest at once, when stopped as when the pass repeats.
-            onRunningChanged: if (!running) strip.offset = 0
-        }
     }
 }

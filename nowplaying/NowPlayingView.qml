@@ -37,16 +37,16 @@ Item {
 
     readonly property bool isDark: KitStyle.palette.window.hslLightness < 0.5
 
-    Rectangle {
-        anchors.fill: parent
-        color: root.isDark ? "black" : "white"
-    }
-    // The artwork at its own size (no larger than the sheet), blurred and faded.
+    // One opaque picture, drawn again only when the artwork changes: every frame of a
+    // scrolling line redraws the whole window, so the backdrop costs one fill, not two.
     Item {
         id: backdrop
         anchors.fill: parent
-        opacity: 0.3
-        layer.enabled: true
+        Rectangle {
+            anchors.fill: parent
+            color: root.isDark ? "black" : "white"
+        }
+        // The artwork at its own size (no larger than the sheet), blurred and faded.
         Image {
             id: backdropArt
             anchors.centerIn: parent
@@ -63,6 +63,8 @@ Item {
             source: backdropArt
             radius: 64
             transparentBorder: true
+            cached: true
+            opacity: 0.3
         }
     }
 
@@ -78,7 +80,6 @@ Item {
         property bool scrolledByUser: false
         onMovementStarted: scrolledByUser = true
         onOriginYChanged: if (!scrolledByUser) positionViewAtBeginning()
-        reuseItems: true
         cacheBuffer: 0
         onDragEnded: if (verticalOvershoot < -80) root.dismissRequested()
 

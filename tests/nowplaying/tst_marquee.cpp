@@ -1,4 +1,5 @@
 #include "common/TestSandbox.h"
+#include "nowplaying/MarqueeClock.h"
 #include "nowplaying/MarqueeState.h"
 
 #include <QtTest>
@@ -52,8 +53,37 @@ private Q_SLOTS:
         QCOMPARE(marquee->passDuration(), 10000); // 300 points at 30 a second
         QCOMPARE(marquee->travel(), 340.0);       // the width and a gap of twice the height
         QCOMPARE(marquee->startDelayMs(), 1500);
+        // At rest through the delay, then moving in whole points, then again.
+        QCOMPARE(marquee->offsetAt(0), 0.0);
+        QCOMPARE(marquee->offsetAt(1499), 0.0);
+        QCOMPARE(marquee->offsetAt(1500 + 5000), -170.0);
+        QCOMPARE(marquee->offsetAt(1500 + 5001), -170.0);
+        QCOMPARE(marquee->offsetAt(1500 + 9999), -339.0);
+        QCOMPARE(marquee->offsetAt(11500), 0.0);
+        QCOMPARE(marquee->offsetAt(11500 + 1500 + 2500), -85.0);
         marquee->setTextHeight(60);
-        QCOMPARE(marquee->passDuration(), 10000);
+        QCOMPARE(marquee->passDuration(), 10000); // whatever its height
+    }
+
+    void runsOnTheSharedClockOnlyWhileScrolling()
+    {
+        const auto marquee = shown(QStringLiteral("A long title"), 300, 100);
+        marquee->setStartDelay(0.05);
+        QVERIFY(marquee->isRunning());
+        QVERIFY(MarqueeClock::instance().isRunning());
+        QTRY_VERIFY(marquee->offset() < 0);
+        // A second line that fits adds nothing to the clock.
+        const auto resting = shown(QStringLiteral("Short"), 50, 100);
+        QVERIFY(!resting->isRunning());
+        marquee->setAvailableWidth(400); // now it fits
+        QVERIFY(!marquee->isRunning());
+        QCOMPARE(marquee->offset(), 0.0);
+        QVERIFY(!MarqueeClock::instance().isRunning());
+        marquee->setAvailableWidth(100);
+        QVERIFY(marquee->isRunning()); // from rest again
+        QCOMPARE(marquee->offset(), 0.0);
+        marquee->disappear();
+        QVERIFY(!MarqueeClock::instance().isRunning());
     }
 
     void aNewTextRestartsFromRest()
