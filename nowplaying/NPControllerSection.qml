@@ -10,12 +10,15 @@ ColumnLayout {
     id: root
 
     required property NowPlayingController controller
+    // The width the section is laid out in, given by the sheet: the square artwork's
+    // side, so the section's height is known as soon as it is made.
+    property real contentWidth: width
 
     spacing: 16
 
     Item {
         Layout.fillWidth: true
-        Layout.preferredHeight: width
+        Layout.preferredHeight: root.contentWidth
         Layout.bottomMargin: 4
         DropShadow {
             anchors.fill: artwork

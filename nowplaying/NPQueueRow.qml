@@ -19,7 +19,7 @@ T.SwipeDelegate {
 
     // While the handle drags the row: how far it has moved, and the row it would land on.
     property real dragOffset: 0
-    readonly property bool dragging: handleArea.pressed
+    property bool dragging: false
     readonly property int targetRow: {
         const view = ListView.view
         const count = view ? view.count : 1
@@ -81,18 +81,22 @@ T.SwipeDelegate {
 
     contentItem: RowLayout {
         spacing: 8
-        NowPlayingButton {
-            objectName: "deleteEntry"
-            visible: row.editing
-            enabled: !row.isCurrent
-            image: "minus.circle.fill"
-            tint: "#ff3b30"
-            iconSize: 20
-            padding: 6
-            implicitWidth: 32
-            implicitHeight: 32
-            label: Kit.localizedString("NowPlaying.Queue.Delete", [row.name])
-            onClicked: row.controller.deleteQueueEntry(row.index)
+        // The edit controls are made only in edit mode: most rows never need them.
+        Loader {
+            active: row.editing
+            visible: active
+            Layout.preferredWidth: 32
+            Layout.preferredHeight: 32
+            sourceComponent: NowPlayingButton {
+                objectName: "deleteEntry"
+                enabled: !row.isCurrent
+                image: "minus.circle.fill"
+                tint: "#ff3b30"
+                iconSize: 20
+                padding: 6
+                label: Kit.localizedString("NowPlaying.Queue.Delete", [row.name])
+                onClicked: row.controller.deleteQueueEntry(row.index)
+            }
         }
         Image {
             visible: row.isCurrent
@@ -100,7 +104,7 @@ T.SwipeDelegate {
             Layout.preferredHeight: 18
             fillMode: Image.PreserveAspectFit
             sourceSize: Qt.size(Math.ceil(18 * Screen.devicePixelRatio), Math.ceil(18 * Screen.devicePixelRatio))
-            source: Kit.iconSource("Play", Kit.accentColor)
+            source: row.isCurrent ? Kit.iconSource("Play", Kit.accentColor) : ""
         }
         Text {
             Layout.fillWidth: true
@@ -111,13 +115,22 @@ T.SwipeDelegate {
             maximumLineCount: 1
             elide: Text.ElideMiddle
         }
-        // The reorder handle: drag it, or step it up and down with a screen reader.
+        Loader {
+            active: row.editing
+            visible: active
+            Layout.preferredWidth: 32
+            Layout.preferredHeight: 32
+            sourceComponent: handleComponent
+        }
+    }
+
+    // The reorder handle: drag it, or step it up and down with a screen reader. Near the
+    // list's top or bottom edge the list scrolls under the dragged row.
+    Component {
+        id: handleComponent
         Item {
             id: handle
             objectName: "reorderHandle"
-            visible: row.editing
-            Layout.preferredWidth: 32
-            Layout.preferredHeight: 32
             Accessible.role: Accessible.Button
             Accessible.name: Kit.localizedString("NowPlaying.Queue.Reorder", [row.name])
             Accessible.onDecreaseAction: row.controller.moveQueueEntry(row.index, row.index - 1)
@@ -130,7 +143,6 @@ T.SwipeDelegate {
                 source: Kit.symbolSource("line.3.horizontal", KitStyle.secondary)
             }
             MouseArea {
-                id: handleArea
                 anchors.fill: parent
                 anchors.margins: -6
                 preventStealing: true
@@ -138,6 +150,7 @@ T.SwipeDelegate {
                 onPressed: mouse => {
                     lastSceneY = mapToItem(null, mouse.x, mouse.y).y
                     row.dragOffset = 0
+                    row.dragging = true
                 }
                 onPositionChanged: mouse => {
                     const sceneY = mapToItem(null, mouse.x, mouse.y).y
@@ -145,36 +158,38 @@ T.SwipeDelegate {
                     lastSceneY = sceneY
                 }
                 onReleased: row.finishDrag()
-                onCanceled: row.dragOffset = 0
+                onCanceled: {
+                    row.dragging = false
+                    row.dragOffset = 0
+                }
+            }
+            Timer {
+                interval: 16
+                repeat: true
+                running: row.dragging && row.ListView.view !== null
+                onTriggered: {
+                    const view = row.ListView.view
+                    const y = handle.mapToItem(view, 0, handle.height / 2).y
+                    let step = 0
+                    if (y < 48)
+                        step = -Math.min(12, view.contentY - view.originY)
+                    else if (y > view.height - 48)
+                        step = Math.min(12, view.contentHeight + view.originY - view.height - view.contentY)
+                    if (step === 0)
+                        return
+                    view.contentY += step
+                    row.dragOffset += step
+                }
             }
         }
     }
 
     function finishDrag() {
         const target = targetRow
+        dragging = false
         dragOffset = 0
         if (target !== index)
             controller.moveQueueEntry(index, target)
-    }
-
-    // Near the list's top or bottom edge the list scrolls under the dragged row.
-    Timer {
-        interval: 16
-        repeat: true
-        running: row.dragging && row.ListView.view !== null
-        onTriggered: {
-            const view = row.ListView.view
-            const y = handle.mapToItem(view, 0, handle.height / 2).y
-            let step = 0
-            if (y < 48)
-                step = -Math.min(12, view.contentY - view.originY)
-            else if (y > view.height - 48)
-                step = Math.min(12, view.contentHeight + view.originY - view.height - view.contentY)
-            if (step === 0)
-                return
-            view.contentY += step
-            row.dragOffset += step
-        }
     }
 
     background: Item {

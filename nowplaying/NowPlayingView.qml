@@ -24,7 +24,12 @@ Item {
         mediaPlayer: MediaPlayerManager
         isShown: root.visible
     }
-    Component.onCompleted: sheetController.appear()
+    Component.onCompleted: {
+        sheetController.appear()
+        // The header is made, the list stands at its top: now the rows, only as many as show.
+        list.positionViewAtBeginning()
+        list.model = Qt.binding(() => sheetController.queue)
+    }
 
     // Leaving edit mode when nothing is left to edit.
     Connections {
@@ -72,7 +77,8 @@ Item {
         id: list
         objectName: "nowPlayingList"
         anchors.fill: parent
-        model: sheetController.queue
+        // Given its rows once the header stands (Component.onCompleted below).
+        model: null
         boundsBehavior: Flickable.DragOverBounds
         // Opens at the top, not scrolled to a current row; the header settles its
         // height after the first layout, which would leave the top scrolled away.
@@ -83,21 +89,26 @@ Item {
         cacheBuffer: 0
         onDragEnded: if (verticalOvershoot < -80) root.dismissRequested()
 
-        header: Column {
+        // A layout, not a positioner: its height is known as soon as it is made, so the
+        // list starts at the top and makes only the rows that show.
+        header: ColumnLayout {
             width: list.width
-            topPadding: 28
+            spacing: 0
             // Where the queue's header stands in this column, for the tip above it.
             readonly property real queueHeaderY: queueHeader.y
 
             NPControllerSection {
                 controller: sheetController
-                x: 20
-                width: parent.width - 40
+                contentWidth: list.width - 40
+                Layout.topMargin: 28
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+                Layout.fillWidth: true
             }
-            Item { width: 1; height: 24 }
             NPQueueHeader {
                 id: queueHeader
-                width: parent.width
+                Layout.topMargin: 24
+                Layout.fillWidth: true
                 controller: sheetController
                 editing: root.editing
                 onEditingToggled: root.editing = !root.editing
@@ -106,8 +117,8 @@ Item {
             Item {
                 objectName: "emptyQueueRow"
                 visible: !sheetController.hasQueue
-                width: parent.width
-                height: 48
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
             }
         }
 

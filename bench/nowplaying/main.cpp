@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(SonvalePlugin)
@@ -48,26 +49,40 @@ struct OpenBench
     int rounds = 10;
     QList<qint64> times;
     QElapsedTimer clock;
-    bool waiting = false;
+    // Set once the tap has made the sheet's content; a frame synchronised after that
+    // shows it. The render thread reads both.
+    std::atomic<bool> created{false};
+    std::atomic<bool> frameHasSheet{false};
+    std::atomic<bool> done{true};
 
     void tap()
     {
         QQuickItem *bar = window->findChild<QQuickItem *>(QStringLiteral("nowPlayingBar"));
         // Left of the buttons, on the title.
         const QPointF point = bar->mapToScene(QPointF(bar->width() * 0.4, bar->height() / 2));
+        done = false;
         clock.start();
-        waiting = true;
         QTest::mouseClick(window, Qt::LeftButton, {}, point.toPoint());
+        created = window->findChild<QObject *>(QStringLiteral("nowPlayingList")) != nullptr;
     }
 
-    void frame()
+    // Render thread.
+    void synchronizing() { frameHasSheet = created.load(); }
+    void swapped()
     {
-        if (!waiting || !window->findChild<QObject *>(QStringLiteral("nowPlayingList")))
+        if (done || !frameHasSheet)
             return;
-        waiting = false;
-        times.append(clock.nsecsElapsed() / 1000);
+        done = true;
+        const qint64 elapsed = clock.nsecsElapsed() / 1000;
+        QMetaObject::invokeMethod(window, [this, elapsed] { next(elapsed); }, Qt::QueuedConnection);
+    }
+
+    void next(qint64 elapsed)
+    {
+        times.append(elapsed);
+        created = false;
         root->setProperty("isNowPlayingSheetPresented", false);
-        QTimer::singleShot(800, [this] {
+        QTimer::singleShot(800, window, [this] {
             if (times.size() < rounds) {
                 tap();
                 return;
@@ -129,7 +144,9 @@ int main(int argc, char *argv[])
     }
     open.window = window;
     open.root = root;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&open] { open.frame(); });
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&open] { open.synchronizing(); },
+        Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&open] { open.swapped(); }, Qt::DirectConnection);
     QTimer::singleShot(1500, [&open] { open.tap(); });
     return QCoreApplication::exec();
 }
