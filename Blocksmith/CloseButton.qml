@@ -19,6 +19,8 @@ Item {
         id: button
         anchors.fill: parent
         opacity: pressed ? 0.6 : 1
+        // The symbol alone says nothing to a screen reader.
+        Accessible.name: Kit.localizedString("Shared.Close")
         onClicked: {
             if (typeof root.action === "function")
                 root.action()

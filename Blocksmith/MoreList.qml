@@ -69,6 +69,9 @@ Item {
                     visible: rows.showsRepositoryRow
                     showsSeparator: rows.showsAttributionsRow
                     onClicked: Qt.openUrlExternally(rows.repositoryUrl)
+                    Accessible.role: Accessible.Link
+                    Accessible.name: Kit.moduleBundle.localizedString("More.GitHub")
+                    Accessible.description: root.githubRepoName
 
                     contentItem: RowLayout {
                         spacing: 8
@@ -94,6 +97,7 @@ Item {
                     id: attributionsRow
                     objectName: "attributionsRow"
                     visible: rows.showsAttributionsRow
+                    Accessible.name: Kit.moduleBundle.localizedString("More.Attributions")
                     onClicked: {
                         if (root.navigationPath && rows.showsAttributionsRow)
                             root.navigationPath.append(root.attributionsViewPath)
