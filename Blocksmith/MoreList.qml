@@ -69,7 +69,6 @@ Item {
                     visible: rows.showsRepositoryRow
                     showsSeparator: rows.showsAttributionsRow
                     onClicked: Qt.openUrlExternally(rows.repositoryUrl)
-                    Accessible.role: Accessible.Link
                     Accessible.name: Kit.moduleBundle.localizedString("More.GitHub")
                     Accessible.description: root.githubRepoName
 

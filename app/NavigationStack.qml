@@ -68,6 +68,8 @@ Item {
             text: "\u2039"
             font.pixelSize: 28
             Accessible.name: Kit.localizedString("Shared.Back")
+            // This Qt does not click a button on a screen reader's press by itself.
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.goBack()
         }
         Label {

@@ -52,7 +52,6 @@ Popup {
     exit: Transition { NumberAnimation { property: "slide"; from: 0; to: 1; duration: 180; easing.type: Easing.InCubic } }
 
     onPresentedChanged: presented ? open() : close()
-    Component.onCompleted: if (presented) open()
 
     background: Rectangle {
         color: KitStyle.cellBackground
@@ -74,6 +73,8 @@ Popup {
         bottomPadding: 8
         implicitHeight: Math.max(KitStyle.minimumTouchSize, topPadding + bottomPadding + implicitContentHeight)
         Accessible.name: text
+        // This Qt does not click a button on a screen reader's press by itself.
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Text {
             text: button.text
             textFormat: Text.PlainText
@@ -92,7 +93,12 @@ Popup {
         }
     }
 
-    Accessible.name: prompt.title
+    // Named on the popup's own item, the dialog a screen reader meets.
+    Component.onCompleted: {
+        contentItem.parent.Accessible.name = prompt.title
+        if (presented)
+            open()
+    }
 
     contentItem: Item {
 

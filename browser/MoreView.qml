@@ -13,6 +13,9 @@ Item {
     readonly property alias closeButton: closeButton
     readonly property alias prompt: prompt
     readonly property string title: stack.currentItem && stack.currentItem.title !== undefined ? stack.currentItem.title : ""
+    // The prompt stands over the sheet: nothing beneath it can be used, by a screen
+    // reader either.
+    readonly property bool isCovered: screen.isPendingMoveToiCloudPrompt
 
     // The sheet that shows this view; its top is dragged by the stack's bar.
     property var sheetItem: null
@@ -29,6 +32,7 @@ Item {
         id: stack
         objectName: "moreStack"
         anchors.fill: parent
+        enabled: !root.isCovered
         navigationPath: NavigationManager.moreTabPath
         destination: function (value) { return Destinations.moreDestination(value) }
         rootComponent: Component {
@@ -52,6 +56,7 @@ Item {
         objectName: "moreCloseButton"
         anchors { right: parent.right; rightMargin: 8; top: parent.top; topMargin: (52 - height) / 2 }
         visible: stack.depth === 1
+        enabled: !root.isCovered
         action: function () { screen.close() }
     }
 

@@ -6,7 +6,7 @@ import SonvaleTest
 
 // The More sheet as the Files screen shows it: bound to a flag it sets back when it closes.
 Item {
-    id: top
+    id: stage
     width: 390
     height: 800
 
@@ -17,8 +17,20 @@ Item {
     Component {
         id: sheetComponent
         MoreSheet {
-            presented: top.presenting
-            onDismissed: top.presenting = false
+            presented: stage.presenting
+            onDismissed: stage.presenting = false
+        }
+    }
+
+    // As the Files screen holds it.
+    Component {
+        id: loaderComponent
+        Loader {
+            source: "qrc:/Sonvale/browser/MoreSheet.qml"
+            onLoaded: {
+                item.presented = Qt.binding(() => stage.presenting)
+                item.dismissed.connect(() => { stage.presenting = false })
+            }
         }
     }
 
@@ -28,14 +40,14 @@ Item {
         when: windowShown
 
         function init() {
-            top.path.truncate(0)
-            UserDefaults.remove(top.key)
-            top.presenting = false
+            stage.path.truncate(0)
+            UserDefaults.remove(stage.key)
+            stage.presenting = false
         }
 
         function openSheet() {
-            const sheet = createTemporaryObject(sheetComponent, top)
-            top.presenting = true
+            const sheet = createTemporaryObject(sheetComponent, stage)
+            stage.presenting = true
             tryCompare(sheet, "opened", true)
             tryVerify(() => sheet.content !== null)
             return sheet
@@ -43,20 +55,20 @@ Item {
         function view(sheet) { return sheet.content }
         function current(sheet) { return sheet.content.stack.currentItem }
         function closeByTappingOutside(sheet) {
-            mouseClick(top, top.width / 2, 20)
-            tryCompare(sheet, "visible", false)
-            compare(top.presenting, false)
+            mouseClick(stage, stage.width / 2, 20)
+            tryCompare(sheet, "shown", false)
+            compare(stage.presenting, false)
         }
         // In the window's coordinates: the grabber moves with the sheet.
         function dragGrabber(sheet, dy, from) {
             const handle = from || sheet.grabber
-            const start = handle.mapToItem(top, handle.width / 2, handle.height / 2)
-            mousePress(top, start.x, start.y)
+            const start = handle.mapToItem(stage, handle.width / 2, handle.height / 2)
+            mousePress(stage, start.x, start.y)
             // 10 points every 16 ms: a slow drag, no flick (the events carry the delay).
             const steps = Math.ceil(Math.abs(dy) / 10)
             for (let i = 1; i <= steps; ++i)
-                mouseMove(top, start.x, start.y + dy * i / steps, 16)
-            mouseRelease(top, start.x, start.y + dy, Qt.LeftButton, Qt.NoModifier, 100)
+                mouseMove(stage, start.x, start.y + dy * i / steps, 16)
+            mouseRelease(stage, start.x, start.y + dy, Qt.LeftButton, Qt.NoModifier, 100)
         }
 
         function test_listHoldsTheRepositoryAndAttributionsRows() {
@@ -72,23 +84,33 @@ Item {
             verify(!findChild(view(sheet).stack, "backButton").visible)
             // Opens at the medium height, with the drag indicator.
             compare(sheet.detent, MoreSheet.Detent.Medium)
-            compare(sheet.height, top.height / 2)
+            compare(sheet.sheetHeight, stage.height / 2)
             verify(sheet.grabber.visible)
+        }
+
+        function test_loadedByTheFilesScreen() {
+            const loader = createTemporaryObject(loaderComponent, stage)
+            tryCompare(loader, "status", Loader.Ready)
+            stage.presenting = true
+            tryCompare(loader.item, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(loader.item, "shown", false)
+            compare(stage.presenting, false)
         }
 
         function test_closeButtonClosesTheSheet() {
             const sheet = openSheet()
             mouseClick(view(sheet).closeButton)
-            tryCompare(sheet, "visible", false)
-            compare(top.presenting, false)
+            tryCompare(sheet, "shown", false)
+            compare(stage.presenting, false)
         }
 
         // The licences screen stays on the More path while the sheet is closed.
         function test_licencesScreenComesBackAfterClosing() {
             let sheet = openSheet()
             mouseClick(findChild(current(sheet), "attributionsRow"))
-            compare(top.path.count, 1)
-            compare(top.path.at(0).kind, 7)
+            compare(stage.path.count, 1)
+            compare(stage.path.at(0).kind, 7)
             let licences = current(sheet)
             compare(licences.title, Kit.moduleBundle.localizedString("ViewTitle.Attributions"))
             compare(licences.sections.recordCount, 13)
@@ -97,32 +119,32 @@ Item {
             verify(findChild(view(sheet).stack, "backButton").visible)
 
             closeByTappingOutside(sheet)
-            top.presenting = true
+            stage.presenting = true
             tryCompare(sheet, "opened", true)
             tryVerify(() => sheet.content !== null && current(sheet) !== null)
             compare(current(sheet).title, Kit.moduleBundle.localizedString("ViewTitle.Attributions"))
-            compare(top.path.count, 1)
+            compare(stage.path.count, 1)
 
             mouseClick(findChild(view(sheet).stack, "backButton"))
-            compare(top.path.count, 0)
+            compare(stage.path.count, 0)
             compare(current(sheet).objectName, "moreList")
             verify(view(sheet).closeButton.visible)
         }
 
         function test_escapeGoesBackThenCloses() {
             const sheet = openSheet()
-            top.path.append(ViewPaths.moreAttributions())
+            stage.path.append(ViewPaths.moreAttributions())
             keyClick(Qt.Key_Escape)
-            compare(top.path.count, 0)
-            verify(sheet.visible)
+            compare(stage.path.count, 0)
+            verify(sheet.shown)
             keyClick(Qt.Key_Escape)
-            tryCompare(sheet, "visible", false)
-            compare(top.presenting, false)
+            tryCompare(sheet, "shown", false)
+            compare(stage.presenting, false)
         }
 
         function test_otherValuesShowABlankPage() {
             const sheet = openSheet()
-            top.path.append(ViewPaths.fileBrowserRoot(StorageLocation.local))
+            stage.path.append(ViewPaths.fileBrowserRoot(StorageLocation.local))
             compare(current(sheet).title, "")
             verify(current(sheet).licenses === undefined)
             verify(!view(sheet).closeButton.visible)
@@ -137,31 +159,31 @@ Item {
         function test_dragMovesBetweenHeightsAndCloses(data) {
             const sheet = openSheet()
             if (data.depth)
-                top.path.append(ViewPaths.moreAttributions())
+                stage.path.append(ViewPaths.moreAttributions())
             dragGrabber(sheet, -300)
             tryCompare(sheet, "detent", MoreSheet.Detent.Large)
-            tryCompare(sheet, "height", sheet.largeHeight)
+            tryCompare(sheet, "sheetHeight", sheet.largeHeight)
             dragGrabber(sheet, 120)
-            tryCompare(sheet, "height", sheet.largeHeight)
-            verify(sheet.visible)
+            tryCompare(sheet, "sheetHeight", sheet.largeHeight)
+            verify(sheet.shown)
             dragGrabber(sheet, 330)
             tryCompare(sheet, "detent", MoreSheet.Detent.Medium)
             dragGrabber(sheet, 250)
-            tryCompare(sheet, "visible", false)
-            compare(top.presenting, false)
-            compare(top.path.count, data.depth)
+            tryCompare(sheet, "shown", false)
+            compare(stage.presenting, false)
+            compare(stage.path.count, data.depth)
         }
 
         // The bar of the screen shown moves the sheet as well, on the licences screen too.
         function test_barDragClosesTheSheet() {
             const sheet = openSheet()
-            top.path.append(ViewPaths.moreAttributions())
+            stage.path.append(ViewPaths.moreAttributions())
             dragGrabber(sheet, -200, view(sheet).stack.toolBar)
             tryCompare(sheet, "detent", MoreSheet.Detent.Large)
             dragGrabber(sheet, 600, view(sheet).stack.toolBar)
-            tryCompare(sheet, "visible", false)
-            compare(top.presenting, false)
-            compare(top.path.count, 1)
+            tryCompare(sheet, "shown", false)
+            compare(stage.presenting, false)
+            compare(stage.path.count, 1)
         }
 
         function test_grabberButtonSwitchesTheHeight() {
@@ -170,55 +192,60 @@ Item {
             compare(sheet.detent, MoreSheet.Detent.Large)
             mouseClick(sheet.grabber)
             compare(sheet.detent, MoreSheet.Detent.Medium)
-            verify(sheet.visible)
+            verify(sheet.shown)
         }
 
         function test_promptOpensWhenTheSettingTurnsOn() {
             const sheet = openSheet()
             const prompt = view(sheet).prompt
             verify(!prompt.visible)
-            UserDefaults.setValue(top.key, false)
+            UserDefaults.setValue(stage.key, false)
             verify(!prompt.visible)
-            UserDefaults.setValue(top.key, true)
+            UserDefaults.setValue(stage.key, true)
             tryCompare(prompt, "opened", true)
             compare(prompt.titleText.text, "Your Files Are Still On Your Device")
             verify(prompt.explanationText.text.indexOf("move those files to Cloud Drive") > 0)
             compare(prompt.explanationText.text.split("\n\n").length, 3)
             compare(prompt.moveToCloudButton.text, "Move Files to Cloud Drive")
             compare(prompt.moveManuallyButton.text, "Move Files Manually")
+            // What it covers cannot be used meanwhile.
+            verify(!view(sheet).closeButton.enabled)
+            verify(!view(sheet).stack.enabled)
+            verify(!sheet.grabber.enabled)
 
             // Not to be swiped, tapped or escaped away; the primary button does nothing.
             keyClick(Qt.Key_Escape)
-            mouseClick(top, top.width / 2, 10)
+            mouseClick(stage, stage.width / 2, 10)
             for (let i = 0; i < 3; ++i)
                 mouseClick(prompt.moveToCloudButton)
             wait(50)
             verify(prompt.opened)
-            verify(UserDefaults.boolValue(top.key))
+            verify(UserDefaults.boolValue(stage.key))
 
             mouseClick(prompt.closeButton)
             tryCompare(prompt, "visible", false)
-            verify(!UserDefaults.boolValue(top.key))
+            verify(!UserDefaults.boolValue(stage.key))
             verify(sheet.opened)
+            verify(view(sheet).closeButton.enabled)
         }
 
         function test_moveManuallyLeavesTheSettingOn() {
             const sheet = openSheet()
             const prompt = view(sheet).prompt
-            UserDefaults.setValue(top.key, true)
+            UserDefaults.setValue(stage.key, true)
             tryCompare(prompt, "opened", true)
             mouseClick(prompt.moveManuallyButton)
             tryCompare(prompt, "visible", false)
-            verify(UserDefaults.boolValue(top.key))
+            verify(UserDefaults.boolValue(stage.key))
             verify(sheet.opened)
         }
 
         function test_valueAtOpeningOpensNothing() {
-            UserDefaults.setValue(top.key, true)
+            UserDefaults.setValue(stage.key, true)
             const sheet = openSheet()
             wait(50)
             verify(!view(sheet).prompt.visible)
-            UserDefaults.setValue(top.key, false)
+            UserDefaults.setValue(stage.key, false)
             verify(!view(sheet).prompt.visible)
         }
 
