@@ -16,9 +16,10 @@ import sys
 COMPONENTS = [
     # Qt's source packages the program loads: qtbase (Core, Gui, DBus, Network,
     # Concurrent), qtdeclarative (Qml, Quick, Controls), Multimedia, Svg (the symbol
-    # images), Qt5Compat (the strip's blur) and Pdf (the PDF viewer).
+    # images), the image format plugins (the user's pictures), Qt5Compat (the strip's
+    # blur) and Pdf (the PDF viewer).
     ("Qt 6", ["libqt6core6", "libqt6qml6", "libqt6multimedia6", "libqt6svg6",
-              "qml6-module-qt5compat-graphicaleffects", "libqt6pdf6"]),
+              "qt6-image-formats-plugins", "qml6-module-qt5compat-graphicaleffects", "libqt6pdf6"]),
     ("TagLib", ["libtag1v5"]),
     ("libzip", ["libzip4"]),
     ("zlib", ["zlib1g"]),

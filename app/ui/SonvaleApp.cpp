@@ -1,6 +1,7 @@
 #include "app/ui/SonvaleApp.h"
 
 #include "app/ui/AssetsBridge.h"
+#include "app/ui/ImageSources.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
 #include "browser/MoreScreen.h"
@@ -80,6 +81,7 @@ void SonvaleApp::registerQmlTypes()
         });
     registerInstance("SonvaleApp", this);
     AssetsBridge::registerType(kUri);
+    qmlRegisterSingletonType<ImageSources>(kUri, 1, 0, "ImageSources", &ImageSources::create);
     qmlRegisterSingletonType<Destinations>(kUri, 1, 0, "Destinations",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new Destinations; });
     qmlRegisterSingletonType<BarGesture>(kUri, 1, 0, "BarGesture",

@@ -20,7 +20,8 @@ struct Component
 // packages whose copyright files carry each one's licence.
 const QList<Component> kComponents = {
     {QStringLiteral("Qt 6"), {QStringLiteral("libqt6core6"), QStringLiteral("libqt6qml6"), QStringLiteral("libqt6multimedia6"),
-                              QStringLiteral("libqt6svg6"), QStringLiteral("qml6-module-qt5compat-graphicaleffects"),
+                              QStringLiteral("libqt6svg6"), QStringLiteral("qt6-image-formats-plugins"),
+                              QStringLiteral("qml6-module-qt5compat-graphicaleffects"),
                               QStringLiteral("libqt6pdf6")}},
     {QStringLiteral("TagLib"), {QStringLiteral("libtag1v5")}},
     {QStringLiteral("libzip"), {QStringLiteral("libzip4")}},

@@ -55,6 +55,11 @@ Item {
             const row = screen.listView.itemAtIndex(1)
             compare(findChild(row, "entryName").elide, Text.ElideMiddle)
             compare(findChild(row, "entrySize").text, "0 bytes")
+            // The generic album picture with the audio badge, once the artwork is looked up.
+            tryVerify(() => findChild(row, "entryThumbnail").visible)
+            verify(findChild(row, "entryBadge").visible)
+            verify(!findChild(row, "entryIcon").visible)
+            compare(findChild(row, "entryThumbnail").sourceSize, Qt.size(100, 100))
             verify(findChild(screen.listView.itemAtIndex(0), "entrySize").text !== "0 bytes")
             const add = findChild(screen.listView.footerItem, "addFilesButton")
             verify(add.mapToItem(screen, 0, 0).y > row.mapToItem(screen, 0, 0).y)
