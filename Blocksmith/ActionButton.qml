@@ -35,8 +35,6 @@ Item {
     T.Button {
         id: button
         anchors.fill: parent
-        // Its label is drawn by hand, so screen readers get the title this way.
-        Accessible.name: titleLabel.text
         // The style's own insets, on top of the label's minimum height: a 44-point target.
         topPadding: 10
         bottomPadding: 10
@@ -44,6 +42,9 @@ Item {
         rightPadding: 16
         implicitWidth: leftPadding + rightPadding + label.implicitWidth
         implicitHeight: topPadding + bottomPadding + label.implicitHeight
+        Accessible.name: titleLabel.text
+        // This Qt does not click a button on a screen reader's press by itself.
+        Accessible.onPressAction: if (enabled) clicked()
 
         contentItem: Item {
             id: label

@@ -2,7 +2,10 @@
 
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
+#include "browser/Attributions.h"
 #include "browser/Destinations.h"
+#include "browser/MoreScreen.h"
+#include "browser/PlaylistScreen.h"
 #include "nowplaying/BarGesture.h"
 #include "nowplaying/MarqueeState.h"
 #include "nowplaying/NowPlayingController.h"
@@ -93,6 +96,11 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });
+    qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");
+    qmlRegisterType<PlaylistScreen>(kUri, 1, 0, "PlaylistScreen");
+    qmlRegisterUncreatableType<PlaylistEntries>(kUri, 1, 0, "PlaylistEntries", QStringLiteral("Owned by PlaylistScreen"));
     qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
     qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
