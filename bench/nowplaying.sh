@@ -46,8 +46,16 @@ song="$FIX/song.mp3"
 gst=$(cpu gst-play-1.0 --no-interactive -q "$song")
 sheet=$(cpu "$BIN" play --sheet "$song")
 bar=$(cpu "$BIN" play "$song")
+bare=$(cpu "$BIN" bare)
+ratio() { echo "scale=2; $1 / $gst" | bc; }
 echo "CPU over ${SECONDS_PLAYED} s: gst-play-1.0 ${gst} s, sheet open ${sheet} s, bar only ${bar} s"
-echo "ratios: sheet open $(echo "scale=2; $sheet / $gst" | bc)x (at most 3x), bar only $(echo "scale=2; $bar / $gst" | bc)x (at most 2x)"
+echo "ratios: sheet open $(ratio "$sheet")x (at most 3x), bar only $(ratio "$bar")x (at most 2x)"
+echo "reference: a bare window scrolling one line ${bare} s, $(ratio "$bare")x"
+if [ -n "${SOFTWARE:-}" ]; then
+    ssheet=$(QT_QUICK_BACKEND=software cpu "$BIN" play --sheet "$song")
+    sbar=$(QT_QUICK_BACKEND=software cpu "$BIN" play "$song")
+    echo "software scene graph: sheet open ${ssheet} s, $(ratio "$ssheet")x; bar only ${sbar} s, $(ratio "$sbar")x"
+fi
 
 one=$("$BIN" open --entries 1 --rounds 15 "$song" 2>/dev/null)
 many=$("$BIN" open --entries 2000 --rounds 15 "$song" 2>/dev/null)

@@ -19,8 +19,6 @@ Item {
     // The shown picture's width for its height (1 until one is shown).
     readonly property real aspectRatio: shown.status === Image.Ready && shown.implicitHeight > 0
                                         ? shown.implicitWidth / shown.implicitHeight : 1
-    readonly property bool ready: shown.status === Image.Ready
-    readonly property string shownSource: shown.source.toString()
 
     // Without shader effects (the software renderer) the corners stay square.
     readonly property bool rounds: GraphicsInfo.api !== GraphicsInfo.Software

@@ -54,10 +54,7 @@ void NowPlayingArtwork::reload()
             guard.post([this, requestedID, requestedPath, art] { finish(requestedID, requestedPath, art); });
         })
         .onCanceled([guard, this] {
-            guard.post([this] {
-                --m_pending;
-                Q_EMIT loadFinished();
-            });
+            guard.post([this] { --m_pending; });
         });
 }
 
@@ -70,7 +67,6 @@ void NowPlayingArtwork::finish(const QString &requestedID, const QString &reques
         setPath(art.isGeneric() ? QString() : requestedPath);
         m_previousQueueID = m_manager->currentlyPlayingID();
     }
-    Q_EMIT loadFinished();
 }
 
 void NowPlayingArtwork::setPath(const QString &path)

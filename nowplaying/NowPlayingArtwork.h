@@ -48,8 +48,6 @@ public:
 
 Q_SIGNALS:
     void pathChanged();
-    // A load finished, applied or dropped.
-    void loadFinished();
 
 private:
     void finish(const QString &requestedID, const QString &requestedPath, const AlbumArt &art);

@@ -6,6 +6,9 @@
 //   sonvale-nowplaying-bench open --entries N [--rounds R] FILE
 //       queues the file N times, then R times taps the bar and prints the time from
 //       the tap to the first frame that shows the sheet's content, and closes it again
+//   sonvale-nowplaying-bench bare
+//       a bare Qt Quick window of the same size scrolling one line of text a point 30
+//       times a second, and nothing else: what any scrolling line costs here
 #include "app/ui/SonvaleApp.h"
 #include "managers/MediaPlayerManager.h"
 
@@ -102,7 +105,8 @@ int main(int argc, char *argv[])
     QGuiApplication application(argc, argv);
     QStringList args = application.arguments().mid(1);
     const QString mode = args.value(0);
-    args.removeFirst();
+    if (!args.isEmpty())
+        args.removeFirst();
     const auto option = [&args](const QString &name, int fallback) {
         const qsizetype at = args.indexOf(name);
         if (at < 0)
@@ -115,8 +119,16 @@ int main(int argc, char *argv[])
     const int entries = option(QStringLiteral("--entries"), 1);
     OpenBench open;
     open.rounds = option(QStringLiteral("--rounds"), 10);
+    if (mode == QLatin1String("bare")) {
+        QQmlApplicationEngine engine;
+        engine.loadData("import QtQuick\nimport QtQuick.Controls\n"
+                        "ApplicationWindow { width: 430; height: 860; visible: true\n"
+                        "  Text { id: line; y: 820; font.pixelSize: 15; text: 'A Title Far Too Long To Fit Beside The Buttons'\n"
+                        "    Timer { interval: 33; repeat: true; running: true; onTriggered: line.x = (line.x - 1) % 300 } } }");
+        return engine.rootObjects().isEmpty() ? 1 : QCoreApplication::exec();
+    }
     if ((mode != QLatin1String("play") && mode != QLatin1String("open")) || args.isEmpty()) {
-        std::fprintf(stderr, "usage: sonvale-nowplaying-bench play [--sheet] FILE... | open --entries N [--rounds R] FILE\n");
+        std::fprintf(stderr, "usage: sonvale-nowplaying-bench play [--sheet] FILE... | open --entries N [--rounds R] FILE | bare\n");
         return 2;
     }
 

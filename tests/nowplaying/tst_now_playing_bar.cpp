@@ -90,7 +90,6 @@ private Q_SLOTS:
         QFETCH(bool, hasQueue);
         PlaybackRig rig;
         const auto state = bar(rig);
-        QSignalSpy lines(state.get(), &NowPlayingState::linesChanged);
         PlaybackScript::run(rig, script);
         settle(*state);
         QCOMPARE(state->title(), title);
