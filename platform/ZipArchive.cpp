@@ -23,12 +23,6 @@ namespace {
 
 constexpr qint64 kChunk = 1 << 20;
 
-const QString &cancelledReason()
-{
-    static const QString text = QStringLiteral("the extraction was cancelled");
-    return text;
-}
-
 struct Fd {
     int fd = -1;
     explicit Fd(int f = -1) : fd(f) {}
@@ -268,7 +262,7 @@ bool createLinks(Run &run, ZipFolders::Cache &folders, QString *why)
 {
     for (const ZipPlan::Item &link : run.plan.links) {
         if (run.progress.isCancelled()) {
-            *why = cancelledReason();
+            *why = ZipErrors::cancelled();
             return false;
         }
         if (!ZipNames::isChild(link.name)) {
@@ -365,7 +359,7 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     if (!run.error.isEmpty())
         return attemptFailed(run.error);
     if (progress.isCancelled())
-        return failed(cancelledReason());
+        return failed(ZipErrors::cancelled());
     if (!createLinks(run, cache, &why))
         return attemptFailed(why);
     return {};

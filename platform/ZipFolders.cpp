@@ -4,6 +4,7 @@
 #include "platform/ExtractionProgress.h"
 #include "platform/PosixFiles.h"
 #include "platform/ZipPlan.h"
+#include "platform/ZipSource.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -46,7 +47,7 @@ bool ZipFolders::create(Cache &cache, ExtractionLedger &ledger, const Extraction
     };
     for (size_t i = 1; i < m_plan.folders.size(); ++i) {
         if (progress.isCancelled()) {
-            *why = QStringLiteral("the extraction was cancelled");
+            *why = ZipErrors::cancelled();
             return false;
         }
         const ZipPlan::Folder &folder = m_plan.folders[i];

@@ -152,7 +152,7 @@ bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         if (progress.isCancelled()) {
-            *why = QStringLiteral("the extraction was cancelled");
+            *why = ZipErrors::cancelled();
             return false;
         }
         const auto index = zip_uint64_t(i);

@@ -205,6 +205,11 @@ QString extractionFailed(const QString &archiveName, const QString &why)
     return QStringLiteral("“%1” couldn’t be extracted because %2.").arg(archiveName, why);
 }
 
+QString cancelled()
+{
+    return QStringLiteral("the extraction was cancelled");
+}
+
 QString entryDamaged(const QString &entry, zip_error_t *error)
 {
     switch (zip_error_code_zip(error)) {

@@ -49,6 +49,8 @@ private:
 namespace ZipErrors {
 // "“Album.zip” couldn’t be extracted because " + why + "."
 QString extractionFailed(const QString &archiveName, const QString &why);
+// The reason when the extraction's progress was cancelled.
+QString cancelled();
 // The reason for a libzip error while reading the entry `entry`.
 QString entryDamaged(const QString &entry, zip_error_t *error);
 } // namespace ZipErrors
