@@ -89,7 +89,9 @@ def time_extraction(archive, benches, runs, work, with_unzip=True):
     times = {name: [] for name in tools}
     reference = None
     for run in range(runs + 1):  # the first round only warms the cache
-        for name, (command, wanted) in tools.items():
+        # every other round in the opposite order, so no tool always follows another
+        order = list(tools.items())
+        for name, (command, wanted) in (order if run % 2 == 0 else order[::-1]):
             if len(times[name]) >= wanted:
                 continue
             ours = name not in ("bsdtar -xf", "unzip -q -o")

@@ -61,6 +61,8 @@ public:
 
     // Extracts the archive into a folder beside it named after it, off the main
     // thread. A Shift JIS attempt that fails is followed by one attempt with UTF-8.
+    // A failed attempt takes away what it wrote (never what the folder held
+    // before); a cancelled one keeps the files it completed.
     //
     // The callbacks run on the main thread, for `context` (the caller): while it
     // exists, onProgressChange comes each time the completed fraction of
