@@ -15,8 +15,13 @@
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
 #include "platform/TipStore.h"
+#include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
+#include "platform/qt/TextAndCodeAnalyzer.h"
+#include "viewers/ImageViewerModel.h"
+#include "viewers/PdfViewerModel.h"
+#include "viewers/TextViewerModel.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -33,6 +38,9 @@ SonvaleApp::SonvaleApp()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
     QtImageCodec::install();
+    QtDesktop::install();
+    // Made by the Live Text worker on first use.
+    LiveTextQueue::installAnalyzerFactory([]() -> std::unique_ptr<ImageAnalyzer> { return TextAndCodeAnalyzer::create(); });
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);
@@ -90,6 +98,12 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterType<TextViewerModel>(kUri, 1, 0, "TextViewerModel");
+    qmlRegisterType<PdfViewerModel>(kUri, 1, 0, "PdfViewerModel");
+    qmlRegisterType<ImageViewerModel>(kUri, 1, 0, "ImageViewerModel");
+    qmlRegisterUncreatableType<ZoomModel>(kUri, 1, 0, "ZoomModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }
