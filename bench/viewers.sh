@@ -8,6 +8,8 @@
 #   - Live Text of a 3,000 × 2,000 page photo against `tesseract IMAGE - -l eng+jpn`,
 #     from the second analysis on.
 # Fixtures are made in a temporary folder. Medians of RUNS runs (default 7).
+# Needs, beside the build's packages: tesseract-ocr (the command) and a Japanese font
+# for the page photo (fonts-ipafont-gothic).
 set -euo pipefail
 BIN=${BIN:-build/bench/sonvale-viewer-bench}
 RUNS=${RUNS:-7}

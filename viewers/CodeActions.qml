@@ -21,6 +21,8 @@ Item {
             required property string displayText
             required property bool openable
             required property rect rect
+            // No wider than the code (with a little room), so neighbouring codes keep apart.
+            readonly property real room: Math.max(120, rect.width * root.picture.width + 40)
             spacing: 4
             x: Math.max(4, Math.min(root.width - width - 4,
                    root.picture.x + (rect.x + rect.width / 2) * root.picture.width - width / 2))
@@ -29,7 +31,7 @@ Item {
 
             Button {
                 objectName: pill.openable ? "openCodeButton" : "copyCodeButton"
-                width: Math.min(implicitWidth, root.width * 0.7)
+                width: Math.min(implicitWidth, pill.room - (pill.openable ? copyLink.width + pill.spacing : 0))
                 text: Kit.localizedString(pill.openable ? "ImageViewer.Code.Open" : "ImageViewer.Code.Copy",
                                           [pill.displayText])
                 icon.source: Kit.symbolSource(pill.openable ? "link" : "doc.on.doc", palette.buttonText)
@@ -37,8 +39,10 @@ Item {
                 onClicked: pill.openable ? root.viewer.activateCode(pill.index) : root.viewer.copyCode(pill.index)
             }
             Button {
+                id: copyLink
                 objectName: "copyLinkButton"
                 visible: pill.openable
+                width: height
                 text: Kit.localizedString("ImageViewer.Copy")
                 display: AbstractButton.IconOnly
                 icon.source: Kit.symbolSource("doc.on.doc", palette.buttonText)

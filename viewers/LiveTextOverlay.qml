@@ -15,10 +15,10 @@ Item {
     readonly property alias lines: lines
 
     Item {
-        id: layer
+        id: textLayer
         width: Math.max(1, root.viewer.zoom.contentWidth / Math.max(0.01, root.viewer.zoom.zoom))
         height: Math.max(1, root.viewer.zoom.contentHeight / Math.max(0.01, root.viewer.zoom.zoom))
-        transform: Scale { xScale: root.width / layer.width; yScale: root.height / layer.height }
+        transform: Scale { xScale: root.width / textLayer.width; yScale: root.height / textLayer.height }
 
         Repeater {
             id: lines
@@ -29,10 +29,10 @@ Item {
                 required property rect rect
                 required property int index
                 readonly property alias textEdit: edit
-                x: rect.x * layer.width
-                y: rect.y * layer.height
-                width: rect.width * layer.width
-                height: rect.height * layer.height
+                x: rect.x * textLayer.width
+                y: rect.y * textLayer.height
+                width: rect.width * textLayer.width
+                height: rect.height * textLayer.height
 
                 TextEdit {
                     id: edit
@@ -57,6 +57,7 @@ Item {
                     onSelectedTextChanged: if (selectedText.length > 0) root.selectedLine = line
 
                     TapHandler {
+                        longPressThreshold: 0.5
                         onLongPressed: {
                             edit.selectAll()
                             root.selectedLine = line
@@ -73,10 +74,12 @@ Item {
         objectName: "copyTextButton"
         visible: root.selectedLine !== null && root.selectedLine.textEdit.selectedText.length > 0
         text: Kit.localizedString("ImageViewer.Copy")
+        // Taking focus would end the line's selection under the pointer.
+        focusPolicy: Qt.NoFocus
         icon.source: Kit.symbolSource("doc.on.doc", palette.buttonText)
         x: root.selectedLine ? Math.max(0, Math.min(root.width - width,
-              root.selectedLine.x * root.width / layer.width)) : 0
-        y: root.selectedLine ? Math.max(0, root.selectedLine.y * root.height / layer.height - height - 4) : 0
+              root.selectedLine.x * root.width / textLayer.width)) : 0
+        y: root.selectedLine ? Math.max(0, root.selectedLine.y * root.height / textLayer.height - height - 4) : 0
         onClicked: {
             root.viewer.copyText(root.selectedLine.textEdit.selectedText)
             root.selectedLine.textEdit.deselect()

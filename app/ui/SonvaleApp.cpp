@@ -112,6 +112,9 @@ bool SonvaleApp::load()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The QML modules (Sonvale, Blocksmith) are in the resources: without this, an
+    // import of either finds its C++ types only, not its QML files in other folders.
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
     return !m_engine->rootObjects().isEmpty();
 }

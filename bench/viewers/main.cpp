@@ -3,6 +3,7 @@
 //   sonvale-viewer-bench image app|bare|bare-sized FILE   tap to the first frame showing the picture
 //   sonvale-viewer-bench text app|bare FILE               tap to the first frame showing the text
 //   sonvale-viewer-bench livetext FILE [RUNS]             Live Text analyses of one picture, one after another
+//   sonvale-viewer-bench show image|text|pdf FILE...      the application with those viewers opened, to look at
 //   sonvale-viewer-bench fixtures DIR                     writes photo-24mp.jpg, page-3000x2000.jpg, text-50mb.txt
 // Each prints one line "<job> <mode> <ms> ms, longest frame interval <ms> ms".
 #include "app/ui/SonvaleApp.h"
@@ -218,6 +219,22 @@ int main(int argc, char *argv[])
         const bool ok = writePhoto(dir + QStringLiteral("/photo-24mp.jpg")) && writePage(dir + QStringLiteral("/page-3000x2000.jpg"))
             && writeText(dir + QStringLiteral("/text-50mb.txt"));
         return ok ? 0 : 1;
+    }
+    if (job == QLatin1String("show")) {
+        // Every further argument is a file to open on the Files stack, in order.
+        SonvaleApp shown;
+        if (!shown.load())
+            return 1;
+        const FileType type = mode == QLatin1String("image") ? FileType::image
+            : mode == QLatin1String("pdf")                   ? FileType::pdf
+                                                              : FileType::text;
+        for (const QString &file : args.mid(3)) {
+            const FSFile value = fileValue(file, type);
+            shown.navigationManager()->filesTabPath()->append(type == FileType::image ? ViewPath::imageViewer(value)
+                                                              : type == FileType::pdf ? ViewPath::pdfViewer(value)
+                                                                                      : ViewPath::textViewer(value));
+        }
+        return QCoreApplication::exec();
     }
     if (job.isEmpty() || !QFileInfo::exists(path)) {
         std::fprintf(stderr, "usage: sonvale-viewer-bench image|text app|bare FILE, or livetext FILE [RUNS]\n");

@@ -26,6 +26,7 @@ Item {
     Component { id: imageViewer; ImageViewerView { anchors.fill: parent } }
     Component { id: textViewer; TextViewerView { anchors.fill: parent } }
     Component { id: rootView; MainTabView { anchors.fill: parent } }
+    Component { id: signalSpy; SignalSpy {} }
 
     TestCase {
         name: "ImageViewer"
@@ -50,15 +51,23 @@ Item {
             const first = overlay.lines.itemAt(0)
             compare(first.textEdit.text, "Sonvale reads text")
             compare(first.textEdit.Accessible.name, "Sonvale reads text")
-            // Where the words are: the upper half of the picture, from its left side.
-            const at = first.mapToItem(picture, 0, 0)
-            verify(at.x >= 0 && at.x < picture.width * 0.2, "x " + at.x)
-            verify(at.y >= 0 && at.y < picture.height / 2, "y " + at.y)
+            // Where the words are: the first line 30 pixels from the left of the 720 × 200
+            // picture, its letters between about 45 and 90 pixels from the top, some 410 wide.
+            const scale = picture.width / 720
+            const box = first.textEdit.mapToItem(picture, 0, 0, first.textEdit.width, first.textEdit.height)
+            verify(Math.abs(box.x - 30 * scale) < 10 * scale, "x " + box.x)
+            verify(box.y > 35 * scale && box.y < 60 * scale, "y " + box.y)
+            verify(Math.abs(box.width - 410 * scale) < 40 * scale, "width " + box.width)
+            verify(box.height > 25 * scale && box.height < 60 * scale, "height " + box.height)
             // Selectable: a long press selects the line and offers Copy.
             first.textEdit.selectAll()
             compare(first.textEdit.selectedText, "Sonvale reads text")
             const copy = findChild(view, "copyTextButton")
             tryCompare(copy, "visible", true)
+            const copied = signalSpy.createObject(view, { target: view.viewer, signalName: "copied" })
+            mouseClick(copy)
+            compare(copied.count, 1)
+            verify(!copy.visible)
         }
 
         function test_ctrlWheelZoomsAndTheKeyboardResets() {
