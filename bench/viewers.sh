@@ -7,19 +7,21 @@
 #     reads and decodes, against a bare TextArea given the decoded text);
 #   - Live Text of a 3,000 × 2,000 page photo against `tesseract IMAGE - -l eng+jpn`,
 #     from the second analysis on.
-# Fixtures are made in a temporary folder. Medians of RUNS runs (default 7).
+# Fixtures are made in a temporary folder. Medians of RUNS runs (default 7; the text
+# TEXT_RUNS, default 1).
 # Needs, beside the build's packages: tesseract-ocr (the command) and a Japanese font
 # for the page photo (fonts-ipafont-gothic).
 set -euo pipefail
+# A display of its own, on a free number.
+if [ -z "${VIEWERS_BENCH_INNER:-}" ]; then
+    export VIEWERS_BENCH_INNER=1
+    exec xvfb-run -a -s "-screen 0 1024x1024x24" "$0" "$@"
+fi
 BIN=${BIN:-build/bench/sonvale-viewer-bench}
 RUNS=${RUNS:-7}
 work=$(mktemp -d)
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
-Xvfb :96 -screen 0 1024x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb; rm -rf "$work"' EXIT
-sleep 1
-export DISPLAY=:96
+trap 'rm -rf "$work"' EXIT
 "$BIN" fixtures "$work"
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
@@ -40,7 +42,8 @@ echo "ratio image viewer / bare Image: $(echo "scale=2; $app / $bare" | bc)"
 echo "ratio image viewer / bare Image at the window's size: $(echo "scale=2; $app / $sized" | bc)"
 
 echo "== 50 MB UTF-8 text, tap to first frame"
-for i in $(seq "$RUNS"); do
+# The bare TextArea lays out all 50 MB before its first frame (minutes): fewer runs.
+for i in $(seq "${TEXT_RUNS:-1}"); do
     run text app "$work/text-50mb.txt" | tee -a "$work/text-app"
     run text bare "$work/text-50mb.txt" | tee -a "$work/text-bare"
 done

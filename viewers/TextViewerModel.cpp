@@ -54,7 +54,8 @@ void TextViewerModel::loadText()
     QThreadPool::globalInstance()->start([guard = MainThread::Guard(this), self = QPointer<TextViewerModel>(this),
                                           path = m_file.path, token] {
         TextFileReading::Result result = TextFileReading::read(path);
-        guard.post([self, token, result = std::move(result)]() mutable {
+        QStringList chunks = result.text ? TextChunksModel::split(*result.text) : QStringList();
+        guard.post([self, token, result = std::move(result), chunks = std::move(chunks)]() mutable {
             if (!result.text)
                 Console::printLine(result.failure);
             if (token < self->m_appliedToken)
@@ -62,6 +63,7 @@ void TextViewerModel::loadText()
             self->m_appliedToken = token;
             if (result.text && *result.text != self->m_text) {
                 self->m_text = std::move(*result.text);
+                self->m_chunks.setChunks(std::move(chunks));
                 Q_EMIT self->textChanged();
             }
             if (!self->isLoading())

@@ -2,6 +2,7 @@
 
 #include "model/FSFile.h"
 #include "model/ViewPath.h"
+#include "viewers/TextChunksModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,8 @@ class TextViewerModel : public QObject
     Q_OBJECT
     Q_PROPERTY(ViewPath viewPath READ viewPath WRITE setViewPath NOTIFY viewPathChanged)
     Q_PROPERTY(QString title READ title NOTIFY viewPathChanged)
-    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    // The text, for the view: in pieces of whole lines.
+    Q_PROPERTY(TextChunksModel *chunks READ chunks CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(NowPlayingBarManager *nowPlayingBarManager READ nowPlayingBarManager WRITE setNowPlayingBarManager NOTIFY nowPlayingBarManagerChanged)
     // The clear room kept along the bottom for the now-playing bar; none while the keyboard is up.
@@ -35,6 +37,7 @@ public:
     const FSFile &file() const { return m_file; }
     QString title() const;
     const QString &text() const { return m_text; }
+    TextChunksModel *chunks() { return &m_chunks; }
     bool isLoading() const { return m_loadToken != m_appliedToken; }
     NowPlayingBarManager *nowPlayingBarManager() const { return m_barManager; }
     void setNowPlayingBarManager(NowPlayingBarManager *manager);
@@ -62,6 +65,7 @@ private:
     ViewPath m_viewPath;
     FSFile m_file;
     QString m_text;
+    TextChunksModel m_chunks;
     QPointer<NowPlayingBarManager> m_barManager;
     bool m_setKeyboardFlag = false;
     quint64 m_loadToken = 0;

@@ -11,7 +11,7 @@ Item {
     property var viewPath
     readonly property string title: viewer.title
     readonly property alias viewer: viewer
-    readonly property alias textArea: area
+    readonly property alias pieces: pieces
 
     TextViewerModel {
         id: viewer
@@ -38,18 +38,32 @@ Item {
         }
     }
 
-    ScrollView {
-        id: scroller
+    // One text editor per piece of the text (a small file is one piece): only the pieces
+    // on screen are laid out.
+    ListView {
+        id: pieces
+        objectName: "textPieces"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: inset.top }
+        model: viewer.chunks
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 2000
+        ScrollBar.vertical: ScrollBar {}
+        Accessible.name: root.title
 
-        TextArea {
+        delegate: TextArea {
             id: area
             objectName: "textArea"
+            required property var model
+            required property int index
+            text: model.text
+            width: ListView.view.width
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             selectByMouse: true
-            persistentSelection: true
             background: null
+            topPadding: index === 0 ? 8 : 0
+            bottomPadding: index === pieces.count - 1 ? 8 : 0
             Accessible.name: root.title
             Accessible.readOnly: true
 
@@ -58,21 +72,17 @@ Item {
             function show() {
                 const cursor = cursorPosition
                 showingModel = true
-                text = viewer.text
+                area.text = viewer.chunks.chunk(index)
                 showingModel = false
                 cursorPosition = Math.min(cursor, length)
             }
             onTextChanged: if (!showingModel) Qt.callLater(show)
-            Connections {
-                target: viewer
-                function onTextChanged() { area.show() }
-            }
         }
     }
 
     BusyIndicator {
-        anchors.centerIn: scroller
-        running: viewer.isLoading && area.length === 0
+        anchors.centerIn: pieces
+        running: viewer.isLoading && pieces.count === 0
         visible: running
     }
 

@@ -2,9 +2,11 @@
 #include "managers/NowPlayingBarManager.h"
 #include "model/ViewPath.h"
 #include "platform/PosixFiles.h"
+#include "viewers/TextChunksModel.h"
 #include "viewers/TextFileReading.h"
 #include "viewers/TextViewerModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -156,6 +158,58 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(console.lines().isEmpty());
+    }
+
+    void largeTextsAreShownInPiecesOfWholeLines()
+    {
+        const qsizetype k = TextChunksModel::kChunkLength;
+        QVERIFY(TextChunksModel::split(QString()).isEmpty());
+        QCOMPARE(TextChunksModel::split(QStringLiteral("one\ntwo\n")), QStringList{QStringLiteral("one\ntwo\n")});
+
+        // Lines of 99 characters: cut at the first break past the length, which goes.
+        QString lines;
+        for (int i = 0; lines.size() < 5 * k; ++i)
+            lines += QString(98, QLatin1Char('a' + i % 26)) + (i % 2 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        const QStringList pieces = TextChunksModel::split(lines);
+        QVERIFY(pieces.size() >= 5);
+        for (const QString &piece : pieces.first(pieces.size() - 1)) {
+            QVERIFY(piece.size() >= k && piece.size() < k + 100);
+            QVERIFY(!piece.endsWith(QLatin1Char('\n')) && !piece.endsWith(QLatin1Char('\r')));
+        }
+        QString joined = pieces.join(QLatin1Char('\n'));
+        QCOMPARE(joined.remove(QLatin1Char('\r')), QString(lines).remove(QLatin1Char('\r')));
+
+        // One very long line of characters beyond the BMP: cut, but never inside a pair.
+        QString wide;
+        for (int i = 0; i < k; ++i)
+            wide += QString::fromUcs4(U"\U0001F3B5");
+        const QStringList cut = TextChunksModel::split(QStringLiteral("x") + wide);
+        QVERIFY(cut.size() > 1);
+        for (const QString &piece : cut)
+            QVERIFY(!piece.back().isHighSurrogate() && !piece.front().isLowSurrogate());
+        QCOMPARE(cut.join(QString()), QStringLiteral("x") + wide);
+    }
+
+    void theModelsPiecesFollowTheFile()
+    {
+        QTemporaryDir dir;
+        QByteArray big;
+        for (int i = 0; big.size() < 3 * TextChunksModel::kChunkLength; ++i)
+            big += "line " + QByteArray::number(i) + "\n";
+        const QString path = writeFile(dir, QStringLiteral("log.txt"), big);
+        TextViewerModel model;
+        QAbstractItemModelTester tester(model.chunks(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setViewPath(ViewPath::textViewer(textFile(path)));
+        model.loadText();
+        QTRY_VERIFY(!model.isLoading());
+        QVERIFY(model.chunks()->count() >= 3);
+        QCOMPARE(model.chunks()->chunks().join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromLatin1(big));
+        // Shown again after the file grew at its end: the pieces before stay.
+        const QString first = model.chunks()->chunk(0);
+        writeFile(dir, QStringLiteral("log.txt"), big + "more\n");
+        model.loadText();
+        QTRY_VERIFY(model.text().endsWith(QStringLiteral("more\n")));
+        QCOMPARE(model.chunks()->chunk(0), first);
     }
 
     void theKeyboardFlag()

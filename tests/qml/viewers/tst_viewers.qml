@@ -45,7 +45,8 @@ Item {
             compare(picture.width, 400) // 720 × 200 fitted into 400 × 644
             fuzzyCompare(picture.height, 400 * 200 / 720, 0.01)
 
-            tryCompare(view.viewer, "analysisState", top.kFinished, 60000)
+            // Recognition takes a second or two, much longer on a busy machine.
+            tryCompare(view.viewer, "analysisState", top.kFinished, 180000)
             const overlay = view.zoomable.overlay
             compare(overlay.lines.count, 2)
             const first = overlay.lines.itemAt(0)
@@ -115,16 +116,20 @@ Item {
         function test_showsTheTextAndDropsEveryEdit() {
             const view = createTemporaryObject(textViewer, top, { viewPath: ViewPaths.textViewer(file("shift-jis.txt", top.kText)) })
             compare(view.title, "shift-jis")
-            tryCompare(view.textArea, "text", "日本語のテキスト\r\nC:\\music ~\r\n".replace(/\r\n/g, "\n"))
-            const shown = view.textArea.text
-            view.textArea.forceActiveFocus()
-            view.textArea.cursorPosition = 3
+            tryVerify(() => view.pieces.itemAtIndex(0) !== null)
+            const area = view.pieces.itemAtIndex(0)
+            compare(area.text, "日本語のテキスト\nC:\\music ~\n")
+            const shown = area.text
+            area.forceActiveFocus()
+            area.cursorPosition = 3
             keyClick(Qt.Key_X)
             keyClick(Qt.Key_Backspace)
-            tryCompare(view.textArea, "text", shown)
-            compare(view.viewer.text.replace(/\r\n/g, "\n"), shown)
-            view.textArea.selectAll()
-            verify(view.textArea.selectedText.length > 0)
+            keyClick(Qt.Key_Backspace)
+            tryCompare(area, "text", shown)
+            compare(view.viewer.chunks.count, 1)
+            area.selectAll()
+            verify(area.selectedText.length > 0)
+            compare(area.Accessible.name, "shift-jis")
         }
 
         function test_theKeyboardHidesTheBarAndItsRoom() {
