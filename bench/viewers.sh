@@ -25,8 +25,8 @@ trap 'rm -rf "$work"' EXIT
 "$BIN" fixtures "$work"
 
 median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
-# The milliseconds of one line "<job> <mode> <ms> ms, ...".
-ms() { sed -n 's/^[a-z]* [^ ]* \([0-9.]*\) ms.*/\1/p'; }
+# The milliseconds of one line "<job> <mode...> <ms> ms, longest ...".
+ms() { sed -n 's/.* \([0-9.]*\) ms, longest.*/\1/p'; }
 
 run() { dbus-run-session -- "$BIN" "$@"; }
 

@@ -24,7 +24,7 @@ Item {
     }
 
     StackView.onActivating: viewer.load()
-    Component.onCompleted: if (!StackView.view) viewer.load()
+    Component.onCompleted: Qt.callLater(() => { if (!root.StackView.view) viewer.load() })
 
     Item {
         id: content

@@ -13,7 +13,7 @@ class TextChunksModel : public QAbstractListModel
 
 public:
     enum Role { TextRole = Qt::UserRole + 1 };
-    static constexpr qsizetype kChunkLength = 32 * 1024;
+    static constexpr qsizetype kChunkLength = 8 * 1024;
 
     using QAbstractListModel::QAbstractListModel;
 

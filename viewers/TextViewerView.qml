@@ -25,7 +25,8 @@ Item {
     StackView.onActivating: appear()
     StackView.onDeactivating: viewer.screenDisappeared()
     StackView.onRemoved: viewer.screenDisappeared()
-    Component.onCompleted: if (!StackView.view) appear()
+    // The stack sets its attached properties after completion: look once it has.
+    Component.onCompleted: Qt.callLater(() => { if (!root.StackView.view) appear() })
 
     Connections {
         target: Qt.inputMethod

@@ -1,7 +1,9 @@
 // Timings of the viewers against bare Qt Quick items doing the same, one job per
 // process (the image layer caches what it decoded):
 //   sonvale-viewer-bench image app|bare|bare-sized FILE   tap to the first frame showing the picture
-//   sonvale-viewer-bench text app|bare FILE               tap to the first frame showing the text
+//   sonvale-viewer-bench text app|bare FILE [--while-loading]
+//                                                         tap to the first frame showing the text; frames
+//                                                         watched from the screen's first frame on
 //   sonvale-viewer-bench livetext FILE [RUNS]             Live Text analyses of one picture, one after another
 //   sonvale-viewer-bench show image|text|pdf FILE...      the application with those viewers opened, to look at
 //   sonvale-viewer-bench fixtures DIR                     writes photo-24mp.jpg, page-3000x2000.jpg, text-50mb.txt
@@ -312,6 +314,9 @@ int main(int argc, char *argv[])
                 clock.start();
                 watch->startMeasuring();
                 app->navigationManager()->filesTabPath()->append(ViewPath::textViewer(fileValue(path, FileType::text)));
+                // Frames are watched from the screen's first on: while the file loads.
+                if (args.contains(QStringLiteral("--while-loading")))
+                    watch->afterNextFrame([watch] { watch->startMeasuring(); });
                 whenReady(watch, [content] {
                     QQuickItem *area = findItem(content, "textArea");
                     return area && area->property("length").toInt() > 0;

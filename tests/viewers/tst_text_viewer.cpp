@@ -203,7 +203,11 @@ private Q_SLOTS:
         model.loadText();
         QTRY_VERIFY(!model.isLoading());
         QVERIFY(model.chunks()->count() >= 3);
-        QCOMPARE(model.chunks()->chunks().join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromLatin1(big));
+        // Every line, in order: the pieces meet at line breaks (a last one may go).
+        QString joined = model.chunks()->chunks().join(QLatin1Char('\n'));
+        if (!joined.endsWith(QLatin1Char('\n')))
+            joined += QLatin1Char('\n');
+        QCOMPARE(joined, QString::fromLatin1(big));
         // Shown again after the file grew at its end: the pieces before stay.
         const QString first = model.chunks()->chunk(0);
         writeFile(dir, QStringLiteral("log.txt"), big + "more\n");
