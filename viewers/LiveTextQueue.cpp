@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 namespace {
 
 std::mutex g_sharedMutex;
@@ -90,9 +87,6 @@ LiveTextQueue::Ticket LiveTextQueue::enqueue(const QString &path, const MainThre
 
 void LiveTextQueue::run()
 {
-    // Below the interface and its rendering, so the window keeps drawing while the
-    // recogniser (and the threads it starts from here, which inherit this) works.
-    setpriority(PRIO_PROCESS, gettid(), kWorkerNiceness);
     std::unique_ptr<ImageAnalyzer> analyzer;
     bool made = false;
     for (;;) {

@@ -25,7 +25,6 @@ class LiveTextQueue
 public:
     using AnalyzerFactory = std::function<std::unique_ptr<ImageAnalyzer>()>;
     using Done = std::function<void(ImageAnalysisOutcome)>;
-    static constexpr int kWorkerNiceness = 5;
 
     explicit LiveTextQueue(AnalyzerFactory factory);
     // Stops the worker: queued jobs are dropped, a running one is asked to stop.

@@ -2,7 +2,10 @@
 
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
+#include "browser/Attributions.h"
 #include "browser/Destinations.h"
+#include "browser/MoreScreen.h"
+#include "browser/PlaylistScreen.h"
 #include "nowplaying/BarGesture.h"
 #include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
@@ -98,12 +101,18 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });
+    qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");
+    qmlRegisterType<PlaylistScreen>(kUri, 1, 0, "PlaylistScreen");
+    qmlRegisterUncreatableType<PlaylistEntries>(kUri, 1, 0, "PlaylistEntries", QStringLiteral("Owned by PlaylistScreen"));
     qmlRegisterType<TextViewerModel>(kUri, 1, 0, "TextViewerModel");
     qmlRegisterType<PdfViewerModel>(kUri, 1, 0, "PdfViewerModel");
     qmlRegisterType<ImageViewerModel>(kUri, 1, 0, "ImageViewerModel");
     qmlRegisterUncreatableType<ZoomModel>(kUri, 1, 0, "ZoomModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }
