@@ -2,12 +2,14 @@
 #include "model/ViewPath.h"
 #include "platform/Desktop.h"
 #include "platform/ImageCodec.h"
+#include "platform/qt/ImageDecoder.h"
 #include "platform/qt/QtImageCodec.h"
 #include "viewers/CodePayload.h"
 #include "viewers/ImageViewerModel.h"
 #include "viewers/LiveTextQueue.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QImage>
 #include <QSemaphore>
 #include <QtTest>
@@ -208,6 +210,33 @@ private Q_SLOTS:
         missing.load();
         QTRY_VERIFY(missing.showsHint());
         QVERIFY(console.lines().isEmpty()); // nothing printed for a picture that is not shown
+    }
+
+    void aTruncatedJpegIsShownAsFarAsItGoes()
+    {
+        QTemporaryDir dir;
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(Qt::darkGreen);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(photo.save(&buffer, "JPEG", 90));
+        QFile cut(dir.filePath(QStringLiteral("cut.jpg")));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(jpeg.left(jpeg.size() / 2));
+        cut.close();
+        FakeAnalyzer::Log log;
+        LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); });
+        ImageViewerModel viewer(&queue);
+        viewer.setViewPath(ViewPath::imageViewer(imageFile(cut.fileName())));
+        viewer.load();
+        // The header is whole: the view asks for the picture, which decodes in part
+        // (or not at all, which gives the hint); either way nothing breaks.
+        QTRY_COMPARE(viewer.pictureSize(), QSizeF(640, 480));
+        const QImage shown = ImageDecoder::decodeFile(cut.fileName(), QSize(320, 240));
+        viewer.pictureLoaded(!shown.isNull());
+        QCOMPARE(viewer.showsHint(), shown.isNull());
+        QVERIFY(!shown.isNull() || viewer.analysisState() == ImageViewerModel::AnalysisState::none);
     }
 
     void payloadPolicy_data()
