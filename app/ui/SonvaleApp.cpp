@@ -21,8 +21,13 @@
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
 #include "platform/TipStore.h"
+#include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
+#include "platform/qt/TextAndCodeAnalyzer.h"
+#include "viewers/ImageViewerModel.h"
+#include "viewers/PdfViewerModel.h"
+#include "viewers/TextViewerModel.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -39,6 +44,9 @@ SonvaleApp::SonvaleApp()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
     QtImageCodec::install();
+    QtDesktop::install();
+    // Made by the Live Text worker on first use.
+    LiveTextQueue::installAnalyzerFactory([]() -> std::unique_ptr<ImageAnalyzer> { return TextAndCodeAnalyzer::create(); });
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);
@@ -101,6 +109,13 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");
     qmlRegisterType<PlaylistScreen>(kUri, 1, 0, "PlaylistScreen");
     qmlRegisterUncreatableType<PlaylistEntries>(kUri, 1, 0, "PlaylistEntries", QStringLiteral("Owned by PlaylistScreen"));
+    qmlRegisterType<TextViewerModel>(kUri, 1, 0, "TextViewerModel");
+    qmlRegisterType<PdfViewerModel>(kUri, 1, 0, "PdfViewerModel");
+    qmlRegisterType<ImageViewerModel>(kUri, 1, 0, "ImageViewerModel");
+    qmlRegisterUncreatableType<ZoomModel>(kUri, 1, 0, "ZoomModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
     qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
     qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
@@ -116,8 +131,8 @@ bool SonvaleApp::load()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    // Where the statically linked modules keep their qmldir files: without it only
-    // their C++ types are found, not their QML components (the kit's buttons...).
+    // The QML modules (Sonvale, Blocksmith) are in the resources: without this, an
+    // import of either finds its C++ types only, not its QML files in other folders.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
     return !m_engine->rootObjects().isEmpty();
