@@ -1,13 +1,14 @@
 #include "platform/FileErrors.h"
 
-#include <QFileInfo>
+#include "platform/PosixFiles.h"
+
 #include <cerrno>
 #include <cstring>
 
 namespace {
 QString quotedName(const QString &path)
 {
-    return QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
+    return QStringLiteral("“%1”").arg(PosixFiles::displayText(PosixFiles::displayName(path)));
 }
 } // namespace
 
@@ -35,6 +36,9 @@ QString describe(int error, const QString &path, Action action)
     case EISDIR:
         return QStringLiteral("The file %1 couldn’t be %2 because it is a folder.")
             .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
+    case PosixFiles::kNotRegularFile:
+        return QStringLiteral("The file %1 couldn’t be %2 because it isn’t a regular file.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
     default:
         return QStringLiteral("The file %1 couldn’t be %2: %3.")
             .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"),
@@ -45,6 +49,18 @@ QString describe(int error, const QString &path, Action action)
 QString notMp3(const QString &path)
 {
     return QStringLiteral("The file %1 couldn’t be opened because it isn’t an MP3 file.").arg(quotedName(path));
+}
+
+QString unreadableTag(const QString &path)
+{
+    return QStringLiteral("The file %1 couldn’t be saved because a part of its ID3 tag couldn’t be read; saving "
+                          "would lose what it holds.")
+        .arg(quotedName(path));
+}
+
+QString changedMeanwhile(const QString &path)
+{
+    return QStringLiteral("The file %1 couldn’t be saved because it changed while it was being saved.").arg(quotedName(path));
 }
 
 QString damagedTag(const QString &path)

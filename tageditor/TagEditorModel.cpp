@@ -1,16 +1,15 @@
 #include "tageditor/TagEditorModel.h"
 
 #include "platform/Console.h"
+#include "platform/MainThread.h"
 #include "tageditor/TagMerge.h"
 #include "tageditor/TagReadStep.h"
-#include "tageditor/TagSaver.h"
+#include "tageditor/TagSaveBatch.h"
 
-#include <QFuture>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -19,24 +18,6 @@ int percentage(qsizetype done, qsizetype total)
 {
     return total > 0 ? int(done * 100 / total) : 100;
 }
-
-// The edited values shared by the saves of one batch; the chosen picture is encoded
-// once, by the first save that needs it, instead of once per file.
-class SharedEdit
-{
-public:
-    explicit SharedEdit(Tag tag) : m_tag(std::move(tag)) {}
-    const TagSaver::PreparedTag &prepared()
-    {
-        std::call_once(m_once, [this] { m_prepared = TagSaver::prepare(m_tag); });
-        return m_prepared;
-    }
-
-private:
-    Tag m_tag;
-    std::once_flag m_once;
-    TagSaver::PreparedTag m_prepared;
-};
 
 constexpr int kSavedStateDuration = 1000; // ms
 
@@ -156,19 +137,24 @@ void TagEditorModel::readFile(qsizetype index, std::function<void()> done)
         return;
     }
     const FSFile file = m_files.at(index);
-    QtConcurrent::run(&TagReadStep::run, file)
-        .then(this, [this, index, file, done = std::move(done)](TagReadStep::Outcome outcome) mutable {
+    // The result comes back only while this model lives; a model that is gone reads
+    // no further file.
+    const MainThread::Guard guard(this);
+    QThreadPool::globalInstance()->start([this, guard, index, file, done = std::move(done)] {
+        TagReadStep::Outcome outcome = TagReadStep::run(file);
+        guard.post([this, index, file, outcome = std::move(outcome), done] {
             if (outcome.recorded)
-                m_tags.insert(file, std::move(*outcome.recorded));
+                m_tags.insert(file.path, *outcome.recorded);
             if (outcome.values) {
                 if (!m_accumulator)
-                    m_accumulator = std::move(outcome.values);
+                    m_accumulator = outcome.values;
                 else
                     TagMerge::mergeTagValues(*m_accumulator, *outcome.values);
             }
             setInitialLoadPercentage(percentage(index + 1, m_files.size()));
-            readFile(index + 1, std::move(done));
+            readFile(index + 1, done);
         });
+    });
 }
 
 void TagEditorModel::save()
@@ -185,47 +171,39 @@ void TagEditorModel::saveTags(std::function<void()> done)
 {
     setSavePercentage(0);
 
-    // Every file with a tag once, in the order of the edited files.
+    // Every file with a tag once, in the order of the edited files. Files are told
+    // apart by their exact path: two names that only look alike are two files.
     QList<std::pair<FSFile, TagSnapshot>> entries;
-    auto notWritten = std::make_shared<QList<FSFile>>();
-    QSet<FSFile> seen;
+    QList<FSFile> neverRead;
+    QSet<QString> seen;
     for (const FSFile &file : std::as_const(m_files)) {
-        if (seen.contains(file))
+        if (seen.contains(file.path))
             continue;
-        seen.insert(file);
-        const auto tag = m_tags.constFind(file);
+        seen.insert(file.path);
+        const auto tag = m_tags.constFind(file.path);
         if (tag == m_tags.constEnd())
-            notWritten->append(file); // never read, so never written
+            neverRead.append(file); // never read, so never written
         else
             entries.append({file, *tag});
     }
 
-    const auto finish = [this, notWritten, done = std::move(done)] {
-        m_failedFiles = *notWritten;
-        Q_EMIT failedFilesChanged();
-        done();
-    };
-    if (entries.isEmpty()) {
-        finish();
-        return;
-    }
-
-    // All saves start now, before any result is taken; each holds copies of what it
-    // needs and none refers to this object.
-    auto edit = std::make_shared<SharedEdit>(m_tagData);
-    auto finished = std::make_shared<qsizetype>(0);
+    // The batch holds copies of what it needs and runs to its end without this
+    // model; what it reports comes back only while the model lives.
+    const MainThread::Guard guard(this);
+    auto finished = std::make_shared<qsizetype>(0); // touched on this thread only
     const qsizetype total = entries.size();
-    for (const auto &[file, old] : std::as_const(entries)) {
-        QtConcurrent::run([file = file, old = old, edit] { return TagSaver::saveTag(file, edit->prepared(), true, old); })
-            .then(this, [this, file = file, notWritten, finished, total, finish](bool written) {
-                if (!written)
-                    notWritten->append(file);
-                ++*finished;
-                setSavePercentage(percentage(*finished, total));
-                if (*finished == total)
-                    finish();
-            });
-    }
+    TagSaveBatch::Callbacks callbacks;
+    callbacks.fileDone = [this, guard, finished, total] {
+        guard.post([this, finished, total] { setSavePercentage(percentage(++*finished, total)); });
+    };
+    callbacks.finished = [this, guard, neverRead, done = std::move(done)](QList<FSFile> notWritten) {
+        guard.post([this, failed = neverRead + notWritten, done] {
+            m_failedFiles = failed;
+            Q_EMIT failedFilesChanged();
+            done();
+        });
+    };
+    TagSaveBatch::start(std::move(entries), m_tagData, std::move(callbacks));
 }
 
 void TagEditorModel::setSaveState(SaveState state)

@@ -20,9 +20,9 @@
 // re-read). The tag screen owns one and binds to it.
 //
 // A tag field that is none is an undefined QVariant here, empty text an empty string.
-// A save does not depend on this object: its workers hold copies of everything they
-// need, so every file is written to its end also when the screen and its model are
-// gone.
+// Work on other threads reports back only while the model lives. A save does not
+// depend on this object: its workers hold copies of everything they need, so every
+// file is written to its end also when the screen and its model are gone.
 class TagEditorModel : public QObject
 {
     Q_OBJECT
@@ -57,8 +57,9 @@ public:
 
     const Tag &tagData() const { return m_tagData; }
     void setTagData(const Tag &tag);
-    // Each file's tag as last read or created; a file whose read failed has none.
-    const QHash<FSFile, TagSnapshot> &tags() const { return m_tags; }
+    // Each file's tag as last read or created, by the file's exact path; a file whose
+    // read failed has none.
+    const QHash<QString, TagSnapshot> &tags() const { return m_tags; }
 
     SaveState saveState() const { return m_saveState; }
     int savePercentage() const { return m_savePercentage; }
@@ -123,7 +124,7 @@ private:
     void setInitialLoadPercentage(int percentage);
 
     QList<FSFile> m_files;
-    QHash<FSFile, TagSnapshot> m_tags;
+    QHash<QString, TagSnapshot> m_tags;
     Tag m_tagData;
     SaveState m_saveState = SaveState::notSaved;
     int m_savePercentage = 0;

@@ -64,10 +64,8 @@ void mergeTagValues(TagTyped &accumulator, const TagTyped &fileValues)
 
 std::optional<QByteArray> albumArt(const TagSnapshot &snapshot, const FSFile &file)
 {
-    if (const TagPicture *front = snapshot.picture(kFrontCoverPictureType))
-        return front->data;
-    if (!snapshot.pictures.isEmpty())
-        return snapshot.pictures.first().data;
+    if (const TagPicture *own = snapshot.albumArt())
+        return own->data;
     return albumArt(file);
 }
 

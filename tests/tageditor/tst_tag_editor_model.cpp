@@ -65,7 +65,7 @@ private Q_SLOTS:
                                                QStringLiteral("No tag data found for file Bare, adding empty tag"),
                                                QStringLiteral("Attempting to create new tag...")}));
         QCOMPARE(reread(bare).title, QString());
-        QVERIFY(model.tags().contains(bare));
+        QVERIFY(model.tags().contains(bare.path));
     }
 
     void percentageAfterEachFile_data()
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(model.title(), QVariant(QStringLiteral("Same")));
         QVERIFY(!model.artist().isValid()); // the files disagree
         QCOMPARE(model.album(), QVariant(QString())); // all lack it: empty, not none
-        QVERIFY(!model.tags().contains(broken));
+        QVERIFY(!model.tags().contains(broken.path));
         QCOMPARE(model.tags().size(), 3);
         QVERIFY(console.lines().contains(QStringLiteral("Saving tag data")));
         QVERIFY(std::any_of(console.lines().cbegin(), console.lines().cend(), [](const QString &line) {
