@@ -2,6 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/MainThread.h"
+#include "tageditor/TagFileReader.h"
 #include "tageditor/TagMerge.h"
 #include "tageditor/TagReadStep.h"
 #include "tageditor/TagSaveBatch.h"
@@ -119,6 +120,10 @@ void TagEditorModel::readAllTags(std::function<void()> done)
     Console::printLine(QStringLiteral("Attempting to read tag data for %1 files...").arg(m_files.size()));
     m_accumulator.reset();
     setInitialLoadPercentage(0);
+    QStringList paths;
+    for (const FSFile &file : std::as_const(m_files))
+        paths.append(file.path);
+    TagFileReader::prefetch(paths);
     readFile(0, std::move(done));
 }
 

@@ -6,7 +6,9 @@
 #include "tageditor/Id3v2Header.h"
 #include "tageditor/Id3v2Parser.h"
 
+#include <QThreadPool>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +110,30 @@ Result read(const QString &path, bool withPictures)
     result.kind = Result::Kind::tagged;
     result.snapshot = Id3v2Parser::parse(tag, withPictures);
     return result;
+}
+
+void prefetch(const QStringList &paths)
+{
+    // A few threads of their own: each open of a file not yet in memory waits for the
+    // disk, and several waits overlap. Never the shared pool, where they would hold
+    // up the reads they are meant to speed up.
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(4);
+        p->setExpiryTimeout(2000);
+        return p;
+    }();
+    constexpr int kHead = 256 * 1024; // the tag, and the audio frames an untagged file is checked by
+    const int stride = pool->maxThreadCount();
+    for (int first = 0; first < stride && first < paths.size(); ++first) {
+        pool->start([paths, first, stride] {
+            for (qsizetype i = first; i < paths.size(); i += stride) {
+                const FileHandle file = FileHandle::openRegularFile(paths[i]);
+                if (file.isValid())
+                    ::posix_fadvise(file.fd(), 0, kHead, POSIX_FADV_WILLNEED);
+            }
+        });
+    }
 }
 
 std::optional<FileStamp> stamp(const QString &path)

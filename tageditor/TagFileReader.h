@@ -3,6 +3,7 @@
 #include "tageditor/TagSnapshot.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Reads the ID3v2 tag of an MP3 file (versions 2.2, 2.3 and 2.4) into a snapshot. An
@@ -40,6 +41,11 @@ struct Result
 // file, and for a file without a tag whose start holds no MPEG audio (a file of
 // another kind named .mp3). Pictures are left out unless asked for.
 Result read(const QString &path, bool withPictures = true);
+
+// Asks the system, in the background, to bring the start of each file into memory,
+// so that reading the files one after another afterwards does not wait for the disk
+// at every file. Returns at once; reads nothing itself.
+void prefetch(const QStringList &paths);
 
 // The stamp of the file at `path` now; none when it cannot be looked at.
 std::optional<FileStamp> stamp(const QString &path);

@@ -5,12 +5,14 @@
 #include "tageditor/Id3v2Header.h"
 
 #include <QList>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <numeric>
 #include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -289,6 +291,10 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
         if (::fdatasync(output.get()) != 0)
             return fail(FileErrors::describe(errno, path, Action::save));
         replacement.m_durable = true;
+    } else {
+        // The disk starts on this file now, while the others are still being copied,
+        // instead of at the batch's flush; the flush then only waits for the end.
+        ::sync_file_range(output.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     if (const int e = output.close())
         return fail(FileErrors::describe(e, path, Action::save));
@@ -314,32 +320,32 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         if (folder.get() >= 0 && ::syncfs(folder.get()) == 0)
             flushed.insert(r->m_device);
     }
-    for (size_t i = 0; i < batch.size(); ++i) {
+    // Each file then goes in place. The files are handled at the same time: on a
+    // busy file system every rename, and the release of the old file's blocks after
+    // it, waits its turn in the journal, and those waits overlap.
+    std::vector<size_t> indices(batch.size());
+    std::iota(indices.begin(), indices.end(), size_t(0));
+    QtConcurrent::blockingMap(indices, [&](size_t i) {
         Replacement *r = batch[i];
         if (!r->isValid()) {
             errors[i] = FileErrors::describe(ENOENT, r->path(), Action::save);
-            continue;
+            return;
         }
-        if (r->m_durable)
-            continue;
-        FileDescriptor file(::open(r->m_temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (file.get() < 0 || ::fdatasync(file.get()) != 0)
-            failed(i, errno);
-        else
+        if (!r->m_durable) {
+            FileDescriptor file(::open(r->m_temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (file.get() < 0 || ::fdatasync(file.get()) != 0)
+                return failed(i, errno);
             r->m_durable = true;
-    }
+        }
+        if (::rename(r->m_temporary.constData(), r->m_target.constData()) != 0)
+            return failed(i, errno);
+        r->m_temporary.clear();
+    });
 
     std::set<QByteArray> folders;
     for (size_t i = 0; i < batch.size(); ++i) {
-        Replacement *r = batch[i];
-        if (!r->isValid())
-            continue;
-        if (::rename(r->m_temporary.constData(), r->m_target.constData()) != 0) {
-            failed(i, errno);
-            continue;
-        }
-        r->m_temporary.clear();
-        folders.insert(r->m_folder);
+        if (errors[i].isEmpty())
+            folders.insert(batch[i]->m_folder);
     }
     // The renames last once their folders are flushed. The files are in place already,
     // so a failure here is not the save's: the next flush of the system does it.

@@ -66,6 +66,10 @@ std::optional<QByteArray> albumArt(const TagSnapshot &snapshot, const FSFile &fi
 {
     if (const TagPicture *own = snapshot.albumArt())
         return own->data;
+    // An MP3 file's own metadata is the tag just read, by the same reader: looking
+    // again would find no picture either.
+    if (file.extension == QLatin1String("mp3"))
+        return std::nullopt;
     return albumArt(file);
 }
 
