@@ -128,7 +128,8 @@ struct Walk
 {
     QList<RawFrame> frames; // those of the fields we know, in tag order
     int frameCount = 0;     // frames with a well-formed header
-    bool complete = true;
+    bool clean = true;      // walked to the padding or the end, every frame whole
+    bool complete = true;   // nothing of the fields we know was missed
 };
 
 enum class SizeKind { plain, synchsafe };
@@ -144,7 +145,7 @@ Walk walkFrames(QByteArrayView body, int version, SizeKind sizes)
         if (rest[0] == '\0')
             break; // padding
         if (rest.size() < headerSize) {
-            walk.complete = isPadding(rest);
+            walk.clean = walk.complete = isPadding(rest);
             break;
         }
         QByteArrayView id = rest.first(idSize);
@@ -154,7 +155,7 @@ Walk walkFrames(QByteArrayView body, int version, SizeKind sizes)
         const bool oldName = !wellFormed && idSize == 4 && id[3] == '\0'
             && std::all_of(id.begin(), id.begin() + 3, isIdentifierByte);
         if (!wellFormed && !oldName) {
-            walk.complete = isPadding(rest);
+            walk.clean = walk.complete = isPadding(rest); // no telling what follows
             break;
         }
         if (oldName) {
@@ -166,7 +167,10 @@ Walk walkFrames(QByteArrayView body, int version, SizeKind sizes)
             : sizes == SizeKind::synchsafe ? synchsafeValue(sizeBytes)
                                            : bigEndian(sizeBytes, 4);
         if (qint64(size) > rest.size() - headerSize) {
-            walk.complete = false; // a frame runs past the end of the tag
+            // A frame runs past the end of the tag: nothing can follow it. Lost is only
+            // what it held, which matters for a field we know.
+            walk.clean = false;
+            walk.complete = fieldOf(id) == Field::none;
             break;
         }
         ++walk.frameCount;
@@ -188,7 +192,7 @@ Walk walkVersion4(QByteArrayView body)
 {
     Walk synchsafe = walkFrames(body, 4, SizeKind::synchsafe);
     Walk plain = walkFrames(body, 4, SizeKind::plain);
-    if (plain.complete && (!synchsafe.complete || plain.frameCount > synchsafe.frameCount))
+    if (plain.clean && (!synchsafe.clean || plain.frameCount > synchsafe.frameCount))
         return plain;
     return synchsafe;
 }

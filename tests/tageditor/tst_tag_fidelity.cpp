@@ -174,6 +174,9 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 with terminator") << tag(4, everyField(4, {{"TIT2", utf8(QStringLiteral("One")) + '\0'}}))
                                                << kEveryField;
         QTest::newRow("padding of another byte") << tag(3, everyField(3) + QByteArray(40, '\xFF'), 0, 0) << kEveryField;
+        // What is lost with a frame cut off by the end of the tag is not ours to keep.
+        QTest::newRow("other frame cut off at the end")
+            << tag(3, everyField(3) + frame(3, "PRIV", QByteArray(100, 'p')).left(60), 0, 0) << kEveryField;
     }
     void everyValueIsReadAndKept()
     {
@@ -203,7 +206,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("values"); // what could be read
         QByteArray pastTheEnd = frame(3, "TPE1", latin1("Artist"));
         pastTheEnd[4] = char(0x7F);
-        QTest::newRow("frame past the end of the tag")
+        QTest::newRow("artist past the end of the tag")
             << tag(3, frame(3, "TIT2", latin1("One")) + pastTheEnd) << QStringLiteral("One|-|-|-|-|-|-|-|-|0");
         QTest::newRow("bytes that are no frame")
             << tag(3, frame(3, "TIT2", latin1("One")) + mpegAudio(1) + frame(3, "TPE1", latin1("Artist")))
