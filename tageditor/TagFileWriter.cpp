@@ -5,6 +5,7 @@
 #include "tageditor/Id3v2Header.h"
 
 #include <QList>
+#include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <atomic>
@@ -104,6 +105,27 @@ int copyRange(int from, qint64 offset, int to, qint64 length)
         length -= n;
     }
     return 0;
+}
+
+// A new file of that mode in the folder, under a name no other file has; -1 with
+// errno when none can be made.
+int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = folder + "/.sonvale-tag-";
+        for (int i = 0; i < 8; ++i)
+            name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            *path = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -260,8 +282,8 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     replacement.m_target = target;
     replacement.m_folder = folderOf(target);
     replacement.m_device = quint64(status.st_dev);
-    QByteArray temporary = replacement.m_folder + "/.sonvale-tag-XXXXXX";
-    FileDescriptor output(::mkostemp(temporary.data(), O_CLOEXEC));
+    QByteArray temporary;
+    FileDescriptor output(createBeside(replacement.m_folder, status.st_mode & 0777, &temporary));
     if (output.get() < 0)
         return fail(FileErrors::describe(errno, path, Action::save));
     replacement.m_temporary = temporary; // removed with the replacement from here on
@@ -269,13 +291,23 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     // The owner is kept where the system allows it (otherwise the file belongs to the
     // user who saved it); the mode is set after it, because a change of owner clears
     // the set-user-ID bits. An ACL the new file inherited from its folder goes when
-    // the old file had none; the old file's own comes with its other attributes.
-    [[maybe_unused]] const int ownerKept = ::fchown(output.get(), status.st_uid, status.st_gid);
-    if (!attributes.contains(QByteArray(kAccessAcl)) && ::fremovexattr(output.get(), kAccessAcl) != 0
-        && errno != ENODATA && errno != ENOTSUP) {
+    // the old file had none; the old file's own comes with its other attributes. Each
+    // change is made only where needed: on a busy file system every one waits its
+    // turn in the journal.
+    struct stat made {};
+    if (::fstat(output.get(), &made) != 0)
         return fail(FileErrors::describe(errno, path, Action::save));
+    bool resetMode = (made.st_mode & 07777) != (status.st_mode & 07777);
+    if (made.st_uid != status.st_uid || made.st_gid != status.st_gid) {
+        [[maybe_unused]] const int ownerKept = ::fchown(output.get(), status.st_uid, status.st_gid);
+        resetMode = true;
     }
-    if (::fchmod(output.get(), status.st_mode & 07777) != 0)
+    if (!attributes.contains(QByteArray(kAccessAcl)) && ::fgetxattr(output.get(), kAccessAcl, nullptr, 0) >= 0) {
+        if (::fremovexattr(output.get(), kAccessAcl) != 0 && errno != ENODATA)
+            return fail(FileErrors::describe(errno, path, Action::save));
+        resetMode = true;
+    }
+    if (resetMode && ::fchmod(output.get(), status.st_mode & 07777) != 0)
         return fail(FileErrors::describe(errno, path, Action::save));
     if (const int e = copyAttributes(source.get(), output.get(), attributes))
         return fail(FileErrors::describe(e, path, Action::save));
