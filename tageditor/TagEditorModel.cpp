@@ -28,7 +28,10 @@ TagEditorModel::TagEditorModel(QObject *parent) : QObject(parent) {}
 
 TagEditorModel::TagEditorModel(QList<FSFile> files, QObject *parent) : QObject(parent), m_files(std::move(files)) {}
 
-TagEditorModel::~TagEditorModel() = default;
+TagEditorModel::~TagEditorModel()
+{
+    m_alive->store(false);
+}
 
 void TagEditorModel::setFiles(QList<FSFile> files)
 {
@@ -124,42 +127,47 @@ void TagEditorModel::readAllTags(std::function<void()> done)
     for (const FSFile &file : std::as_const(m_files))
         paths.append(file.path);
     TagFileReader::prefetch(paths);
-    readFile(0, std::move(done));
+
+    // One file after another on one worker: each file's outcome is recorded here, on
+    // the interface thread, in the order read, so the accumulator is only ever
+    // touched here; the worker goes on with the next file meanwhile. The outcomes
+    // reach only a model that lives, and a model that is gone reads no further file.
+    const MainThread::Guard guard(this);
+    QThreadPool::globalInstance()->start([this, guard, files = m_files, alive = m_alive, done = std::move(done)] {
+        for (qsizetype index = 0; index < files.size(); ++index) {
+            if (!alive->load())
+                return;
+            TagReadStep::Outcome outcome = TagReadStep::run(files[index]);
+            guard.post([this, index, path = files[index].path, outcome = std::move(outcome)] {
+                record(index, path, outcome);
+            });
+        }
+        guard.post([this, done] { finishRead(done); });
+    });
 }
 
-// One file after another: the next read starts when the previous one has been
-// recorded, so the accumulator is only ever touched here, on the interface thread.
-void TagEditorModel::readFile(qsizetype index, std::function<void()> done)
+void TagEditorModel::record(qsizetype index, const QString &path, const TagReadStep::Outcome &outcome)
 {
-    if (index == m_files.size()) {
-        if (m_accumulator) {
-            Console::printLine(QStringLiteral("Saving tag data"));
-            setTagData(Tag::from(*m_accumulator));
-        }
-        m_reading = false;
-        Q_EMIT readFinished();
-        done();
-        return;
+    if (outcome.recorded)
+        m_tags.insert(path, *outcome.recorded);
+    if (outcome.values) {
+        if (!m_accumulator)
+            m_accumulator = outcome.values;
+        else
+            TagMerge::mergeTagValues(*m_accumulator, *outcome.values);
     }
-    const FSFile file = m_files.at(index);
-    // The result comes back only while this model lives; a model that is gone reads
-    // no further file.
-    const MainThread::Guard guard(this);
-    QThreadPool::globalInstance()->start([this, guard, index, file, done = std::move(done)] {
-        TagReadStep::Outcome outcome = TagReadStep::run(file);
-        guard.post([this, index, file, outcome = std::move(outcome), done] {
-            if (outcome.recorded)
-                m_tags.insert(file.path, *outcome.recorded);
-            if (outcome.values) {
-                if (!m_accumulator)
-                    m_accumulator = outcome.values;
-                else
-                    TagMerge::mergeTagValues(*m_accumulator, *outcome.values);
-            }
-            setInitialLoadPercentage(percentage(index + 1, m_files.size()));
-            readFile(index + 1, done);
-        });
-    });
+    setInitialLoadPercentage(percentage(index + 1, m_files.size()));
+}
+
+void TagEditorModel::finishRead(const std::function<void()> &done)
+{
+    if (m_accumulator) {
+        Console::printLine(QStringLiteral("Saving tag data"));
+        setTagData(Tag::from(*m_accumulator));
+    }
+    m_reading = false;
+    Q_EMIT readFinished();
+    done();
 }
 
 void TagEditorModel::save()

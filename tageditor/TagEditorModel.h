@@ -3,6 +3,7 @@
 #include "model/FSFile.h"
 #include "tageditor/SaveState.h"
 #include "tageditor/Tag.h"
+#include "tageditor/TagReadStep.h"
 #include "tageditor/TagSnapshot.h"
 #include "tageditor/TagTyped.h"
 
@@ -10,7 +11,9 @@
 #include <QList>
 #include <QObject>
 #include <QVariant>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The state of one edit of one or several MP3 files and its two long operations:
@@ -117,7 +120,8 @@ private:
     void setText(TextField field, const QVariant &value);
 
     void readAllTags(std::function<void()> done);
-    void readFile(qsizetype index, std::function<void()> done);
+    void record(qsizetype index, const QString &path, const TagReadStep::Outcome &outcome);
+    void finishRead(const std::function<void()> &done);
     void saveTags(std::function<void()> done);
     void setSaveState(SaveState state);
     void setSavePercentage(int percentage);
@@ -133,5 +137,7 @@ private:
     QList<FSFile> m_failedFiles;
     bool m_loadStarted = false;
     bool m_reading = false;
+    // False once the model is gone; a read on a worker stops at the next file.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::optional<TagTyped> m_accumulator;
 };

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <atomic>
@@ -126,6 +127,19 @@ int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path)
     }
     errno = EEXIST;
     return -1;
+}
+
+// The threads that put files in place: a pool of their own, because the batch that
+// waits for them runs on the shared one, whose threads may all be waiting so.
+QThreadPool *commitPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(8);
+        p->setExpiryTimeout(2000);
+        return p;
+    }();
+    return pool;
 }
 
 QByteArray folderOf(const QByteArray &path)
@@ -357,7 +371,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     // it, waits its turn in the journal, and those waits overlap.
     std::vector<size_t> indices(batch.size());
     std::iota(indices.begin(), indices.end(), size_t(0));
-    QtConcurrent::blockingMap(indices, [&](size_t i) {
+    QtConcurrent::blockingMap(commitPool(), indices, [&](size_t i) {
         Replacement *r = batch[i];
         if (!r->isValid()) {
             errors[i] = FileErrors::describe(ENOENT, r->path(), Action::save);
