@@ -408,6 +408,38 @@ private Q_SLOTS:
         }
     }
 
+    // Saves of several screens at once on few threads: each batch waits for its own
+    // files to go in place, and none waits on threads the others hold.
+    void manySavesAtOnceOnFewThreads()
+    {
+        QTemporaryDir shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(2);
+        std::vector<std::unique_ptr<TagEditorModel>> models;
+        for (int m = 0; m < 6; ++m) {
+            QList<FSFile> files;
+            for (int i = 0; i < 3; ++i) {
+                const QString name = QStringLiteral("m%1-%2").arg(m).arg(i);
+                write(shm.filePath(name + QStringLiteral(".mp3")), tag(3, frame(3, "TIT2", latin1("Old"))) + mpegAudio(2));
+                files << FSFile{name, QStringLiteral("mp3"), shm.filePath(name + QStringLiteral(".mp3")), FileType::audio, {}};
+            }
+            models.push_back(std::make_unique<TagEditorModel>(files));
+            load(*models.back());
+            models.back()->setTitle(QStringLiteral("New"));
+        }
+        for (const auto &model : models)
+            model->save();
+        bool allSaved = true;
+        for (const auto &model : models)
+            allSaved = allSaved && waitFor(*model, SaveState::saved);
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        QVERIFY(allSaved);
+        for (const auto &model : models) {
+            for (const FSFile &file : model->files())
+                QCOMPARE(reread(file).title, QStringLiteral("New"));
+        }
+    }
+
     void filesAreFixedOnceTheLoadStarted()
     {
         TagEditorModel model;
