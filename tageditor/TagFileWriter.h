@@ -19,9 +19,10 @@ namespace TagFileWriter {
 // How the new files' bytes reach the disk before they replace the old ones.
 enum class Durability {
     perFile,    // each file flushes its own data as soon as it is written
-    fileSystem, // one flush of each file system for the whole batch
+    fileSystem, // one flush of each file system for the whole batch (which also
+                // waits for every other program's pending writes there)
 };
-// What a batch of several files uses; the bench switches it to compare the two.
+// What a batch of several files uses (perFile); the bench switches it to compare.
 Durability batchDurability();
 void setBatchDurability(Durability durability);
 
