@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Blocksmith
 
 // A StackView kept in step with one navigation path: one screen per value, pushed
 // when the path grows, popped when it shrinks; the back button shortens the path.
@@ -16,6 +17,7 @@ Item {
     readonly property alias depth: stack.depth
     readonly property alias currentItem: stack.currentItem
     property alias stackView: stack
+    property alias toolBar: bar
 
     // The ViewPath values the pushed screens stand for, bottom first.
     property var shownValues: []
@@ -65,16 +67,27 @@ Item {
             visible: stack.depth > 1
             text: "\u2039"
             font.pixelSize: 28
+            Accessible.name: Kit.localizedString("Shared.Back")
+            // This Qt does not click a button on a screen reader's press by itself.
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.goBack()
         }
         Label {
             anchors.centerIn: parent
             width: parent.width - 2 * (backButton.width + 12)
+            visible: !titleView.item
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideMiddle
             font.bold: true
             font.pixelSize: 17
             text: stack.currentItem && stack.currentItem.title !== undefined ? stack.currentItem.title : ""
+        }
+        // A screen may put a view of its own in the middle of the bar (`titleComponent`).
+        Loader {
+            id: titleView
+            anchors.centerIn: parent
+            width: parent.width - 2 * (backButton.width + 12)
+            sourceComponent: stack.currentItem && stack.currentItem.titleComponent ? stack.currentItem.titleComponent : null
         }
     }
 
@@ -83,15 +96,19 @@ Item {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         initialItem: root.rootComponent
         focus: true
-        Keys.onBackPressed: root.goBack()
-        Keys.onEscapePressed: root.goBack()
+        // Taken only when there is a screen to go back from, so that at the root the
+        // key reaches what holds the stack (a sheet closes on it).
+        Keys.onBackPressed: (event) => { event.accepted = root.goBack() }
+        Keys.onEscapePressed: (event) => { event.accepted = root.goBack() }
     }
 
     Component.onCompleted: sync()
 
-    // The back button and the edge swipe both land here.
+    // The back button and the edge swipe both land here. False when already at the root.
     function goBack() {
-        if (root.navigationPath && root.navigationPath.count > 0)
-            root.navigationPath.removeLast()
+        if (!root.navigationPath || root.navigationPath.count === 0)
+            return false
+        root.navigationPath.removeLast()
+        return true
     }
 }

@@ -39,6 +39,9 @@ QString describe(int error, const QString &path, Action action)
     case PosixFiles::kNotRegularFile:
         return QStringLiteral("The file %1 couldn’t be %2 because it isn’t a regular file.")
             .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
+    case ELOOP:
+        return QStringLiteral("The file %1 couldn’t be %2 because its path leads round a loop of symbolic links.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
     default:
         return QStringLiteral("The file %1 couldn’t be %2: %3.")
             .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"),
