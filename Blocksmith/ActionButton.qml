@@ -42,6 +42,7 @@ Item {
         rightPadding: 16
         implicitWidth: leftPadding + rightPadding + label.implicitWidth
         implicitHeight: topPadding + bottomPadding + label.implicitHeight
+        Accessible.name: titleLabel.text
 
         contentItem: Item {
             id: label

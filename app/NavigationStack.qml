@@ -1,9 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import Blocksmith
 
 // A StackView kept in step with one navigation path: one screen per value, pushed
-// when the path grows, popped when it shrinks; the back button shortens the path.
+// when the path grows, popped when it shrinks; going back (the header's back button,
+// the Back and Escape keys, a swipe from the left edge) shortens the path.
 // A path that outlives the stack is rebuilt when the stack is made again.
+//
+// A screen may give the header `title` (shown in the middle), `titleOpacity` (the
+// title's opacity, 1 when it has none) and `headerTrailing` (a Component laid at the
+// header's trailing end).
 Item {
     id: root
 
@@ -16,6 +22,9 @@ Item {
     readonly property alias depth: stack.depth
     readonly property alias currentItem: stack.currentItem
     property alias stackView: stack
+    property alias toolBar: bar
+    // Where a swipe back has to start, from the left edge.
+    readonly property int edgeWidth: 20
 
     // The ViewPath values the pushed screens stand for, bottom first.
     property var shownValues: []
@@ -56,6 +65,7 @@ Item {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 52
+        z: 1
         background: Rectangle { color: palette.window }
 
         ToolButton {
@@ -65,16 +75,26 @@ Item {
             visible: stack.depth > 1
             text: "\u2039"
             font.pixelSize: 28
+            Accessible.name: Kit.localizedString("Shared.Back")
             onClicked: root.goBack()
         }
         Label {
+            id: titleLabel
+            objectName: "headerTitle"
             anchors.centerIn: parent
-            width: parent.width - 2 * (backButton.width + 12)
+            width: parent.width - 2 * (Math.max(backButton.width, trailing.width) + 12)
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideMiddle
             font.bold: true
             font.pixelSize: 17
+            textFormat: Text.PlainText
             text: stack.currentItem && stack.currentItem.title !== undefined ? stack.currentItem.title : ""
+            opacity: stack.currentItem && stack.currentItem.titleOpacity !== undefined ? stack.currentItem.titleOpacity : 1
+        }
+        Loader {
+            id: trailing
+            anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+            sourceComponent: stack.currentItem && stack.currentItem.headerTrailing ? stack.currentItem.headerTrailing : null
         }
     }
 
@@ -83,15 +103,60 @@ Item {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         initialItem: root.rootComponent
         focus: true
-        Keys.onBackPressed: root.goBack()
-        Keys.onEscapePressed: root.goBack()
+        // Taken only when there is a screen to go back from, so that at the root the
+        // key reaches what holds the stack (a sheet closes on it).
+        Keys.onBackPressed: (event) => { event.accepted = root.goBack() }
+        Keys.onEscapePressed: (event) => { event.accepted = root.goBack() }
+    }
+
+    // The swipe back: from the left edge, by touch or mouse. The screen follows the
+    // finger; let go past a third of the width (or with a quick flick) and it goes.
+    Item {
+        id: edge
+        objectName: "backSwipeEdge"
+        anchors { left: parent.left; top: bar.bottom; bottom: parent.bottom }
+        width: root.edgeWidth
+        enabled: stack.depth > 1
+        z: 2
+
+        DragHandler {
+            id: edgeDrag
+            target: null
+            yAxis.enabled: false
+            grabPermissions: PointerHandler.CanTakeOverFromAnything
+            onTranslationChanged: {
+                if (active && stack.currentItem)
+                    stack.currentItem.x = Math.max(0, translation.x)
+            }
+            onActiveChanged: {
+                const item = stack.currentItem
+                if (active || !item)
+                    return
+                if (translation.x > root.width / 3 || centroid.velocity.x > 800) {
+                    item.x = 0
+                    root.goBack()
+                } else {
+                    settle.target = item
+                    settle.start()
+                }
+            }
+        }
+    }
+    NumberAnimation {
+        id: settle
+        property: "x"
+        to: 0
+        duration: 150
+        easing.type: Easing.OutCubic
     }
 
     Component.onCompleted: sync()
 
-    // The back button and the edge swipe both land here.
+    // The back button, the keys and the edge swipe all land here. False when already at the root.
     function goBack() {
-        if (root.navigationPath && root.navigationPath.count > 0)
-            root.navigationPath.removeLast()
+        if (!root.navigationPath || root.navigationPath.count === 0)
+            return false
+        root.navigationPath.removeLast()
+        return true
     }
 }

@@ -3,6 +3,10 @@
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
 #include "browser/Destinations.h"
+#include "browser/FBState.h"
+#include "browser/FilesScreen.h"
+#include "browser/FolderRows.h"
+#include "browser/FolderScreen.h"
 #include "nowplaying/BarGesture.h"
 #include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
@@ -15,6 +19,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
 #include "platform/TipStore.h"
+#include "platform/qt/QtFolderOpener.h"
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
 
@@ -33,6 +38,7 @@ SonvaleApp::SonvaleApp()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
     QtImageCodec::install();
+    QtFolderOpener::install();
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);
@@ -90,6 +96,10 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterType<FilesScreen>(kUri, 1, 0, "FilesScreen");
+    qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
+    qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));
+    qmlRegisterUncreatableType<FolderRows>(kUri, 1, 0, "FolderRows", QStringLiteral("Owned by its folder screen"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }
@@ -98,6 +108,8 @@ bool SonvaleApp::load()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The module's own QML types (its qmldir) are in the resources, at :/Sonvale.
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
     return !m_engine->rootObjects().isEmpty();
 }
