@@ -111,6 +111,8 @@ Item {
 
     // The swipe back: from the left edge, by touch or mouse. The screen follows the
     // finger; let go past a third of the width (or with a quick flick) and it goes.
+    // A finger starts it within 20 points of the edge, a mouse within 6, so that a
+    // row's own swipe can start close to the edge.
     Item {
         id: edge
         objectName: "backSwipeEdge"
@@ -120,26 +122,40 @@ Item {
         z: 2
 
         DragHandler {
-            id: edgeDrag
             target: null
+            acceptedDevices: PointerDevice.TouchScreen
             yAxis.enabled: false
             grabPermissions: PointerHandler.CanTakeOverFromAnything
-            onTranslationChanged: {
-                if (active && stack.currentItem)
-                    stack.currentItem.x = Math.max(0, translation.x)
+            onTranslationChanged: root.followSwipe(this)
+            onActiveChanged: root.endSwipe(this)
+        }
+        Item {
+            width: 6
+            height: parent.height
+            DragHandler {
+                target: null
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad | PointerDevice.Stylus
+                yAxis.enabled: false
+                grabPermissions: PointerHandler.CanTakeOverFromAnything
+                onTranslationChanged: root.followSwipe(this)
+                onActiveChanged: root.endSwipe(this)
             }
-            onActiveChanged: {
-                const item = stack.currentItem
-                if (active || !item)
-                    return
-                if (translation.x > root.width / 3 || centroid.velocity.x > 800) {
-                    item.x = 0
-                    root.goBack()
-                } else {
-                    settle.target = item
-                    settle.start()
-                }
-            }
+        }
+    }
+    function followSwipe(handler) {
+        if (handler.active && stack.currentItem)
+            stack.currentItem.x = Math.max(0, handler.translation.x)
+    }
+    function endSwipe(handler) {
+        const item = stack.currentItem
+        if (handler.active || !item)
+            return
+        if (handler.translation.x > root.width / 3 || handler.centroid.velocity.x > 800) {
+            item.x = 0
+            root.goBack()
+        } else {
+            settle.target = item
+            settle.start()
         }
     }
     NumberAnimation {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Blocksmith
 import Sonvale
 
@@ -7,9 +6,10 @@ import Sonvale
 // file opens its viewer, plays (audio) or extracts (ZIP); a file of no known kind does
 // nothing. An audio row also queues its file by a full swipe (past half its width):
 // from the leading edge to play next, from the trailing edge to play last, by touch
-// or by mouse; a swipe is never also a tap. Every row asks for its menu by a long press, a secondary click or
-// the Menu key.
-T.AbstractButton {
+// or by mouse; a swipe is never also a tap. Every row asks for its menu by a long
+// press, a secondary click or the Menu key. A plain item with pointer handlers, not a
+// control: a folder of thousands of rows scrolls through a great many of them.
+Item {
     id: row
 
     required property int index
@@ -31,18 +31,42 @@ T.AbstractButton {
     readonly property bool swipeWouldAct: Math.abs(row.swipeOffset) > row.width / 2
     readonly property alias swipeHandler: swipe
 
+    readonly property bool down: tap.pressed
+    // The file's thumbnail has arrived and is shown in place of its icon.
+    readonly property bool thumbnailShown: !row.isFolder && content.item && content.item.showsThumbnail
+
     width: ListView.view ? ListView.view.width : implicitWidth
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 8
-    bottomPadding: 8
-    implicitWidth: leftPadding + rightPadding + implicitContentWidth
-    implicitHeight: Math.max(KitStyle.listRowHeight, topPadding + bottomPadding + implicitContentHeight)
+    implicitHeight: Math.max(KitStyle.listRowHeight, content.implicitHeight + 16)
     clip: row.swipeOffset !== 0
 
-    text: row.name
+    Accessible.role: Accessible.Button
     Accessible.name: row.name
     Accessible.description: row.sizeText
+    Accessible.onPressAction: row.activate()
+
+    function activate() {
+        if (row.screen)
+            row.screen.activate(row.index)
+    }
+
+    // A tap, or a long press for the menu; a drag (the list's or a swipe) is neither.
+    TapHandler {
+        id: tap
+        // Set by a long press until the next press: its release is no tap.
+        property bool heldLong: false
+        onPressedChanged: {
+            if (pressed)
+                heldLong = false
+        }
+        onTapped: {
+            if (!heldLong)
+                row.activate()
+        }
+        onLongPressed: {
+            heldLong = true
+            row.contextMenuRequested(tap.point.position.x, tap.point.position.y)
+        }
+    }
 
     // The swipe takes the pointer over from the press, so it never ends as a tap.
     DragHandler {
@@ -76,30 +100,21 @@ T.AbstractButton {
         duration: 175
         easing.type: Easing.OutQuad
     }
-    SwipeActionLabel {
+    // What the swipe uncovers, made only while the row is swiped.
+    Loader {
         z: -2
-        visible: row.swipeOffset > 0
         anchors.fill: parent
-        alignment: Qt.AlignLeft
-        color: "#af52de"
-        symbol: "text.line.first.and.arrowtriangle.forward"
-        text: "Shared.Play.Next"
-    }
-    SwipeActionLabel {
-        z: -2
-        visible: row.swipeOffset < 0
-        anchors.fill: parent
-        alignment: Qt.AlignRight
-        color: "#ff9500"
-        symbol: "text.line.last.and.arrowtriangle.forward"
-        text: "Shared.Play.Last"
+        active: row.swipeOffset !== 0
+        sourceComponent: SwipeActionLabel {
+            readonly property bool leading: row.swipeOffset > 0
+            alignment: leading ? Qt.AlignLeft : Qt.AlignRight
+            color: leading ? "#af52de" : "#ff9500"
+            symbol: leading ? "text.line.first.and.arrowtriangle.forward" : "text.line.last.and.arrowtriangle.forward"
+            text: leading ? "Shared.Play.Next" : "Shared.Play.Last"
+        }
     }
 
-    onClicked: {
-        if (row.screen)
-            row.screen.activate(row.index)
-    }
-    onPressAndHold: row.contextMenuRequested(row.pressX, row.pressY)
+    Keys.onReturnPressed: row.activate()
     Keys.onMenuPressed: row.contextMenuRequested(row.width / 2, row.height / 2)
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -110,25 +125,31 @@ T.AbstractButton {
         row.swipeOffset = 0
     }
 
-    contentItem: Item {
+    Rectangle {
+        id: background
+        anchors.fill: parent
         transform: Translate { x: row.swipeOffset }
-        implicitHeight: content.implicitHeight
-        implicitWidth: content.implicitWidth
-
-        Loader {
-            id: content
-            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
-            sourceComponent: row.isFolder ? folderContent : fileContent
-        }
-        // The pressed highlight lies over the content, so it tints the cut corners too.
+        color: KitStyle.cellBackground
         Rectangle {
-            x: -row.leftPadding
-            y: -row.topPadding
-            width: row.width
-            height: row.height
-            color: KitStyle.cellPressed
-            visible: row.down || row.visualFocus
+            anchors.bottom: parent.bottom
+            x: 60
+            width: parent.width - x
+            height: 1 / Screen.devicePixelRatio
+            color: KitStyle.separator
         }
+    }
+    Loader {
+        id: content
+        anchors { left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16; verticalCenter: parent.verticalCenter }
+        transform: Translate { x: row.swipeOffset }
+        sourceComponent: row.isFolder ? folderContent : fileContent
+    }
+    // The pressed highlight lies over the content, so it tints the cut corners too.
+    Rectangle {
+        anchors.fill: parent
+        transform: Translate { x: row.swipeOffset }
+        color: KitStyle.cellPressed
+        visible: row.down
     }
 
     Component {
@@ -160,18 +181,6 @@ T.AbstractButton {
             icon: row.iconName
             thumbnailSource: row.thumbnailSource
             backgroundColor: KitStyle.cellBackground
-        }
-    }
-
-    background: Rectangle {
-        transform: Translate { x: row.swipeOffset }
-        color: KitStyle.cellBackground
-        Rectangle {
-            anchors.bottom: parent.bottom
-            x: 60
-            width: parent.width - x
-            height: 1 / Screen.devicePixelRatio
-            color: KitStyle.separator
         }
     }
 }

@@ -7,12 +7,33 @@
 
 namespace {
 
-// An item's identity across listings: the same path may turn from a file into a
+// An item is known by its kind and path: the same path may turn from a file into a
 // folder, which is another row.
-QString keyOf(const FilesystemObject &item)
+const QString &pathOf(const FilesystemObject &item)
 {
-    return (item.isDirectory() ? QLatin1Char('d') : QLatin1Char('f')) + item.path();
+    return item.isDirectory() ? item.directory().path : item.file().path;
 }
+
+bool sameItem(const FilesystemObject &a, const FilesystemObject &b)
+{
+    return a.isDirectory() == b.isDirectory() && pathOf(a) == pathOf(b);
+}
+
+// The paths of a listing, by kind.
+struct Paths {
+    QSet<QString> files;
+    QSet<QString> folders;
+
+    explicit Paths(const Listing &listing)
+    {
+        for (const FilesystemObject &item : listing)
+            (item.isDirectory() ? folders : files).insert(pathOf(item));
+    }
+    bool contains(const FilesystemObject &item) const
+    {
+        return (item.isDirectory() ? folders : files).contains(pathOf(item));
+    }
+};
 
 } // namespace
 
@@ -83,19 +104,16 @@ QHash<int, QByteArray> FolderRows::roleNames() const
 
 void FolderRows::removeMissing(const Listing &next)
 {
-    QSet<QString> kept;
-    kept.reserve(qsizetype(next.size()));
-    for (const FilesystemObject &item : next)
-        kept.insert(keyOf(item));
+    const Paths kept(next);
     // From the end, one block of neighbouring rows at a time.
     int last = rowCount() - 1;
     while (last >= 0) {
-        if (kept.contains(keyOf(m_items[size_t(last)]))) {
+        if (kept.contains(m_items[size_t(last)])) {
             --last;
             continue;
         }
         int first = last;
-        while (first > 0 && !kept.contains(keyOf(m_items[size_t(first - 1)])))
+        while (first > 0 && !kept.contains(m_items[size_t(first - 1)]))
             --first;
         beginRemoveRows({}, first, last);
         m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
@@ -107,31 +125,44 @@ void FolderRows::removeMissing(const Listing &next)
 void FolderRows::setListing(Listing next)
 {
     const int before = rowCount();
-    removeMissing(next);
-
-    QSet<QString> present;
-    present.reserve(rowCount());
-    for (const FilesystemObject &item : m_items)
-        present.insert(keyOf(item));
-
     const int n = int(next.size());
-    for (int i = 0; i < n;) {
-        const QString key = keyOf(next[size_t(i)]);
-        if (i < rowCount() && keyOf(m_items[size_t(i)]) == key) {
-            if (m_items[size_t(i)] != next[size_t(i)]) {
-                m_items[size_t(i)] = next[size_t(i)];
+    if (before == 0) {
+        // The first listing: all of it at once.
+        if (n > 0) {
+            beginInsertRows({}, 0, n - 1);
+            m_items = std::move(next);
+            endInsertRows();
+            Q_EMIT countChanged();
+        }
+        return;
+    }
+    if (n == before && std::equal(m_items.begin(), m_items.end(), next.begin(), sameItem)) {
+        // The same rows (the usual refresh): only values that differ are told.
+        for (int i = 0; i < n; ++i) {
+            const bool changed = m_items[size_t(i)] != next[size_t(i)];
+            m_items[size_t(i)] = std::move(next[size_t(i)]); // a folder's listing below it may differ
+            if (changed)
                 Q_EMIT dataChanged(index(i), index(i));
-            } else {
-                // Same row: keep the new value (a folder's listing below it may differ).
-                m_items[size_t(i)] = std::move(next[size_t(i)]);
-            }
+        }
+        return;
+    }
+
+    removeMissing(next);
+    const Paths present(m_items);
+    for (int i = 0; i < n;) {
+        FilesystemObject &wanted = next[size_t(i)];
+        if (i < rowCount() && sameItem(m_items[size_t(i)], wanted)) {
+            const bool changed = m_items[size_t(i)] != wanted;
+            m_items[size_t(i)] = std::move(wanted);
+            if (changed)
+                Q_EMIT dataChanged(index(i), index(i));
             ++i;
             continue;
         }
-        if (present.contains(key)) {
+        if (present.contains(wanted)) {
             // Further down: bring it up here. Listings keep their order, so this is rare.
             int from = i + 1;
-            while (keyOf(m_items[size_t(from)]) != key)
+            while (!sameItem(m_items[size_t(from)], wanted))
                 ++from;
             beginMoveRows({}, from, from, {}, i);
             FilesystemObject moving = std::move(m_items[size_t(from)]);
@@ -142,7 +173,7 @@ void FolderRows::setListing(Listing next)
         }
         // New: insert it together with the new items that follow it.
         int end = i + 1;
-        while (end < n && !present.contains(keyOf(next[size_t(end)])))
+        while (end < n && !present.contains(next[size_t(end)]))
             ++end;
         beginInsertRows({}, i, end - 1);
         m_items.insert(m_items.begin() + i, std::make_move_iterator(next.begin() + i),

@@ -70,14 +70,16 @@ Item {
                 width: parent.width
                 height: 0
                 Accessible.ignored: true
-                BusyIndicator {
+                Loader {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    y: Math.min(0, list.verticalOvershoot) / 2 - height / 2
-                    width: 28
-                    height: 28
-                    running: visible
-                    visible: list.verticalOvershoot < -8
-                    opacity: Math.min(1, -list.verticalOvershoot / root.pullDistance)
+                    y: Math.min(0, list.verticalOvershoot) / 2 - 14
+                    active: list.verticalOvershoot < -8
+                    sourceComponent: BusyIndicator {
+                        width: 28
+                        height: 28
+                        running: true
+                        opacity: Math.min(1, -list.verticalOvershoot / root.pullDistance)
+                    }
                 }
             }
             TextEdit {
@@ -162,6 +164,19 @@ Item {
         onDragEnded: {
             if (list.verticalOvershoot < -root.pullDistance)
                 root.refresh()
+        }
+        // The current row is marked once the keyboard is used to move through the list.
+        property bool keyboardUsed: false
+        highlight: Rectangle {
+            z: 2
+            color: Kit.KitStyle.cellPressed
+            visible: list.keyboardUsed && list.activeFocus
+        }
+        highlightMoveDuration: 0
+        Keys.onPressed: (event) => {
+            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                list.keyboardUsed = true
+            event.accepted = false
         }
         Keys.onReturnPressed: screen.activate(list.currentIndex)
         Keys.onEnterPressed: screen.activate(list.currentIndex)

@@ -21,6 +21,23 @@ Item {
 
     // The image layer serves the thumbnails; using it installs it in this engine.
     readonly property QtObject imageLayer: ImageSources
+    // A row that only flies past is not worth a decode: its thumbnail is asked for
+    // once it has stayed a moment (the list reuses rows, so this runs per file shown).
+    property string requestedSource: ""
+    onThumbnailSourceChanged: root.awaitThumbnail()
+    Component.onCompleted: root.awaitThumbnail()
+    function awaitThumbnail() {
+        root.requestedSource = ""
+        if (root.thumbnailSource !== "")
+            dwell.restart()
+        else
+            dwell.stop()
+    }
+    Timer {
+        id: dwell
+        interval: 80
+        onTriggered: root.requestedSource = root.thumbnailSource
+    }
     readonly property bool showsThumbnail: thumbnail.status === Image.Ready && thumbnail.implicitWidth > 0
     readonly property alias thumbnail: thumbnail
     readonly property alias nameLabel: nameLabel
@@ -53,7 +70,7 @@ Item {
                 id: thumbnail
                 anchors.fill: parent
                 asynchronous: true
-                source: root.thumbnailSource
+                source: root.requestedSource
                 sourceSize: Qt.size(100, 100)
                 fillMode: Image.PreserveAspectCrop
                 smooth: true

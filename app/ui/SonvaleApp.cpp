@@ -24,6 +24,7 @@
 #include "platform/qt/QtPlaybackServices.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -39,6 +40,9 @@ SonvaleApp::SonvaleApp()
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
     QtImageCodec::install();
     QtFolderOpener::install();
+    // A user's picture that does not decode shows the kind's icon; the decoders' own
+    // complaints about it are not the user's concern.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*.warning=false"));
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);

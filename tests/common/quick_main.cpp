@@ -5,7 +5,9 @@
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
 
+#include <QFile>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QQmlExtensionPlugin>
 #include <QtPlugin>
 #include <QtQuickTest>
@@ -36,6 +38,20 @@ public:
                 ::mkdir(native.left(i).constData(), 0755);
         if (FILE *f = std::fopen(native.constData(), "wb")) {
             const QByteArray data(size, 'x');
+            std::fwrite(data.constData(), 1, size_t(data.size()), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    // A copy of a local file (a test's data) under that name.
+    Q_INVOKABLE QString copyFile(const QUrl &from, const QString &relative)
+    {
+        QFile source(from.toLocalFile());
+        if (!source.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = source.readAll();
+        const QString path = makeFile(relative);
+        if (FILE *f = std::fopen(PosixFiles::nativePath(path).constData(), "wb")) {
             std::fwrite(data.constData(), 1, size_t(data.size()), f);
             std::fclose(f);
         }

@@ -28,6 +28,7 @@ Item {
         }
         function cleanup() {
             MediaPlayerManager.stopAndClearQueue()
+            NavigationManager.filesTabPath.truncate(0)
         }
 
         function openRoot() {
@@ -92,6 +93,37 @@ Item {
             // Not far enough: nothing, and no tap either.
             mouseDrag(c, 40, c.height / 2, c.width * 0.3, 0)
             compare(host.queueNames(), "a c b")
+        }
+
+        function test_aLongPressOrASecondaryClickAsksForTheMenu() {
+            TestFiles.makeFile("song.mp3")
+            TestFiles.makeFile("Folder/x.png")
+            const view = openRoot()
+            for (const name of ["song", "Folder"]) {
+                const row = rowNamed(view, name)
+                let asked = 0
+                row.contextMenuRequested.connect(() => ++asked)
+                mousePress(row, 60, row.height / 2)
+                wait(1200)
+                mouseRelease(row, 60, row.height / 2)
+                compare(asked, 1, name)
+                compare(host.queueNames(), "", "long press on " + name)
+                mouseClick(row, 60, row.height / 2, Qt.RightButton)
+                compare(asked, 2, name)
+            }
+            // Neither was a tap.
+            compare(host.queueNames(), "")
+            compare(NavigationManager.filesTabPath.count, 0)
+        }
+
+        function test_aThumbnailTakesTheIconsPlaceWhenItDecodes() {
+            TestFiles.copyFile(Qt.resolvedUrl("../../data/red-8x4.png"), "picture.png")
+            TestFiles.makeFile("broken.png", 20)
+            const view = openRoot()
+            tryVerify(() => rowNamed(view, "picture").thumbnailShown, 5000)
+            const broken = rowNamed(view, "broken")
+            wait(300)
+            verify(!broken.thumbnailShown)
         }
 
         function test_otherRowsDoNotSwipe() {
