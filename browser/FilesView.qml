@@ -19,14 +19,18 @@ Item {
             objectName: "moreButton"
             implicitWidth: 44
             implicitHeight: 44
-            icon.source: Kit.symbolSource("ellipsis.circle", Kit.accentColor)
-            icon.color: "transparent"
-            icon.width: 24
-            icon.height: 24
-            display: AbstractButton.IconOnly
             text: Kit.localizedString("Shared.More")
             Accessible.name: text
             onClicked: files.isPresentingMoreSheet = true
+            contentItem: Item {
+                Image {
+                    anchors.centerIn: parent
+                    width: 24
+                    height: 24
+                    sourceSize: Qt.size(Math.ceil(24 * Screen.devicePixelRatio), Math.ceil(24 * Screen.devicePixelRatio))
+                    source: Kit.symbolSource("ellipsis.circle", Kit.accentColor)
+                }
+            }
         }
     }
 
@@ -132,29 +136,26 @@ Item {
         function onIsSelectingExternalDirectoryChanged() {
             if (!files.isSelectingExternalDirectory)
                 return
-            picker.active = true
+            if (picker.status !== Loader.Ready)
+                picker.setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.folder"] })
             picker.item.open()
         }
         function onIsCreatingPlaylistChanged() {
-            if (files.isCreatingPlaylist)
-                createPlaylist.active = true
+            if (files.isCreatingPlaylist && createPlaylist.status !== Loader.Ready)
+                createPlaylist.setSource("CreatePlaylistAlert.qml", { screen: files })
         }
     }
 
+    // By file name, not by type, so that their modules load only when first needed.
     Loader {
         id: picker
-        active: false
-        sourceComponent: DocumentPicker {
-            allowedUTIs: ["public.folder"]
-            onDocumentPicked: (path) => files.didPickExternalFolder(path)
-            onClosed: files.isSelectingExternalDirectory = false
+        onLoaded: {
+            item.documentPicked.connect((path) => files.didPickExternalFolder(path))
+            item.closed.connect(() => files.isSelectingExternalDirectory = false)
         }
     }
-
     // Nothing opens it yet; it is here for when something does.
     Loader {
         id: createPlaylist
-        active: false
-        sourceComponent: CreatePlaylistAlert { screen: files }
     }
 }
