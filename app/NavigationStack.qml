@@ -8,8 +8,8 @@ import Blocksmith
 // A path that outlives the stack is rebuilt when the stack is made again.
 //
 // A screen may give the header `title` (shown in the middle), `titleOpacity` (the
-// title's opacity, 1 when it has none) and `headerTrailing` (a Component laid at the
-// header's trailing end).
+// title's opacity, 1 when it has none), `titleComponent` (a view of its own in place
+// of the title) and `headerTrailing` (a Component laid at the header's trailing end).
 Item {
     id: root
 
@@ -76,6 +76,8 @@ Item {
             text: "\u2039"
             font.pixelSize: 28
             Accessible.name: Kit.localizedString("Shared.Back")
+            // This Qt does not click a button on a screen reader's press by itself.
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.goBack()
         }
         Label {
@@ -83,6 +85,7 @@ Item {
             objectName: "headerTitle"
             anchors.centerIn: parent
             width: parent.width - 2 * (Math.max(backButton.width, trailing.width) + 12)
+            visible: !titleView.item
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideMiddle
             font.bold: true
@@ -95,6 +98,13 @@ Item {
             id: trailing
             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
             sourceComponent: stack.currentItem && stack.currentItem.headerTrailing ? stack.currentItem.headerTrailing : null
+        }
+        // A screen may put a view of its own in the middle of the bar (`titleComponent`).
+        Loader {
+            id: titleView
+            anchors.centerIn: parent
+            width: parent.width - 2 * (Math.max(backButton.width, trailing.width) + 12)
+            sourceComponent: stack.currentItem && stack.currentItem.titleComponent ? stack.currentItem.titleComponent : null
         }
     }
 

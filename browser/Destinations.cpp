@@ -11,17 +11,17 @@ using Kind = ViewPath::Kind;
 // its place here as it is built. Every screen takes the value as its `viewPath`.
 constexpr std::pair<Kind, const char *> kFilesScreens[] = {
     {Kind::fileBrowser, "browser/FolderView.qml"},
-    {Kind::imageViewer, nullptr},
-    {Kind::textViewer, nullptr},
-    {Kind::pdfViewer, nullptr},
+    {Kind::imageViewer, "viewers/ImageViewerView.qml"},
+    {Kind::textViewer, "viewers/TextViewerView.qml"},
+    {Kind::pdfViewer, "viewers/PDFViewerView.qml"},
     {Kind::tagEditorSingle, nullptr},
     {Kind::tagEditorMultiple, nullptr},
-    {Kind::playlist, nullptr},
+    {Kind::playlist, "browser/PlaylistView.qml"},
     {Kind::moreAttributions, nullptr}, // shown by the More sheet, never on this stack
 };
 
 constexpr std::pair<Kind, const char *> kMoreScreens[] = {
-    {Kind::moreAttributions, nullptr},
+    {Kind::moreAttributions, "browser/AttributionsView.qml"},
 };
 
 template <size_t N>

@@ -9,16 +9,26 @@
 #include "platform/FileCoordinator.h"
 #include "platform/PosixFiles.h"
 
-#include <QFile>
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// Replaces a regular file, or makes one; anything else of that name (a FIFO, whose
+// open would wait for a reader, a device) is left alone.
 void writeEmptyFile(const QString &path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.close();
+    const QByteArray native = PosixFiles::nativePath(path);
+    struct stat st;
+    if (native.isEmpty() || (stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)))
+        return;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        (void)ftruncate(fd, 0);
+    ::close(fd);
 }
 
 // The parent folder of a path, ending in "/" ("" for a bare name).
@@ -47,6 +57,7 @@ QString refusedNameDescription(const QString &item, const QString &newName)
 
 FilesystemManager::FilesystemManager(QObject *parent)
     : QObject(parent)
+    , m_extractionWorkers(std::make_unique<ExtractionWorkers>())
 {
     QString error;
     const auto documents = AppInfo::documentsDirectory(&error);
@@ -59,16 +70,7 @@ FilesystemManager::FilesystemManager(QObject *parent)
     m_directory = m_documentsDirectoryURL;
 }
 
-FilesystemManager::~FilesystemManager()
-{
-    {
-        QMutexLocker lock(&m_runningMutex);
-        for (const auto &weak : m_running)
-            if (const auto progress = weak.lock())
-                progress->cancel();
-    }
-    m_extractionPool.waitForDone();
-}
+FilesystemManager::~FilesystemManager() = default;
 
 void FilesystemManager::setStorageLocation(StorageLocation location)
 {
@@ -131,9 +133,16 @@ void FilesystemManager::renameDirectory(const QString &path, const QString &newN
 
 void FilesystemManager::deleteItem(const FilesystemObject &item)
 {
-    if (const int err = PosixFiles::removeItem(item.path()))
-        Console::printLine(QStringLiteral("Error occurred while deleting file: ")
-                           + PosixFiles::describe(err, PosixFiles::Action::remove, PosixFiles::displayName(item.path())));
+    QString failed;
+    const int err = PosixFiles::removeItem(item.path(), &failed);
+    if (!err)
+        return;
+    const QString name = PosixFiles::displayName(item.path());
+    // A folder removed in part: the line names what inside it stopped the removal.
+    const QString inside = failed.startsWith(item.path() + QLatin1Char('/')) ? failed.mid(item.path().size() + 1) : QString();
+    Console::printLine(QStringLiteral("Error occurred while deleting file: ")
+                       + (inside.isEmpty() ? PosixFiles::describe(err, PosixFiles::Action::remove, name)
+                                           : PosixFiles::describeInside(err, PosixFiles::Action::remove, name, inside)));
 }
 
 void FilesystemManager::createDirectory(const QString &path)
@@ -156,10 +165,11 @@ void FilesystemManager::createPlaceholderFiles()
     }
 }
 
-void FilesystemManager::extractZIP(const FSFile &file, TextEncoding encoding, std::function<void()> onProgressChange,
-                                   std::function<void(const QString &)> onError, std::function<void()> onCompletion)
+void FilesystemManager::extractZIP(const FSFile &file, TextEncoding encoding, QObject *context,
+                                   std::function<void()> onProgressChange, std::function<void(const QString &)> onError,
+                                   std::function<void()> onCompletion)
 {
-    ZipExtraction::start(this, file.path, encoding,
+    ZipExtraction::start(this, file.path, encoding, context,
                          {std::move(onProgressChange), std::move(onError), std::move(onCompletion)});
 }
 
@@ -167,20 +177,4 @@ void FilesystemManager::publishExtractionProgress(std::shared_ptr<ExtractionProg
 {
     m_extractionProgress = std::move(progress);
     Q_EMIT extractionProgressChanged();
-}
-
-void FilesystemManager::addRunningExtraction(const std::shared_ptr<ExtractionProgress> &progress)
-{
-    QMutexLocker lock(&m_runningMutex);
-    std::erase_if(m_running, [](const std::weak_ptr<ExtractionProgress> &w) { return w.expired(); });
-    m_running.push_back(progress);
-}
-
-void FilesystemManager::removeRunningExtraction(const ExtractionProgress *progress)
-{
-    QMutexLocker lock(&m_runningMutex);
-    std::erase_if(m_running, [progress](const std::weak_ptr<ExtractionProgress> &w) {
-        const auto p = w.lock();
-        return !p || p.get() == progress;
-    });
 }

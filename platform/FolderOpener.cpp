@@ -1,33 +1,11 @@
 #include "platform/FolderOpener.h"
 
+#include "platform/Desktop.h"
 #include "platform/PosixFiles.h"
 
-#include <QMutex>
+#include <QUrl>
 
 namespace FolderOpener {
-
-namespace {
-
-QMutex &mutex()
-{
-    static QMutex m;
-    return m;
-}
-
-Opener &installed()
-{
-    static Opener opener;
-    return opener;
-}
-
-} // namespace
-
-Opener install(Opener opener)
-{
-    QMutexLocker lock(&mutex());
-    std::swap(installed(), opener);
-    return opener;
-}
 
 QByteArray fileUrl(const QString &path)
 {
@@ -40,14 +18,7 @@ QByteArray fileUrl(const QString &path)
 bool open(const QString &path)
 {
     const QByteArray url = fileUrl(path);
-    if (url.isEmpty())
-        return false;
-    Opener opener;
-    {
-        QMutexLocker lock(&mutex());
-        opener = installed();
-    }
-    return opener && opener(url);
+    return !url.isEmpty() && Desktop::openUrl(QUrl::fromEncoded(url, QUrl::StrictMode));
 }
 
 } // namespace FolderOpener

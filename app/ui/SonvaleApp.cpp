@@ -2,12 +2,18 @@
 
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
+#include "browser/Attributions.h"
 #include "browser/Destinations.h"
 #include "browser/FBState.h"
 #include "browser/FilesScreen.h"
 #include "browser/FolderRows.h"
 #include "browser/FolderScreen.h"
+#include "browser/MoreScreen.h"
+#include "browser/PlaylistScreen.h"
 #include "nowplaying/BarGesture.h"
+#include "nowplaying/MarqueeState.h"
+#include "nowplaying/NowPlayingController.h"
+#include "nowplaying/SeekSliderState.h"
 #include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
@@ -19,9 +25,13 @@
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
 #include "platform/TipStore.h"
-#include "platform/qt/QtFolderOpener.h"
+#include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
+#include "platform/qt/TextAndCodeAnalyzer.h"
+#include "viewers/ImageViewerModel.h"
+#include "viewers/PdfViewerModel.h"
+#include "viewers/TextViewerModel.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -39,7 +49,9 @@ SonvaleApp::SonvaleApp()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
     QtImageCodec::install();
-    QtFolderOpener::install();
+    QtDesktop::install();
+    // Made by the Live Text worker on first use.
+    LiveTextQueue::installAnalyzerFactory([]() -> std::unique_ptr<ImageAnalyzer> { return TextAndCodeAnalyzer::create(); });
     // A user's picture that does not decode shows the kind's icon; the decoders' own
     // complaints about it are not the user's concern.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*.warning=false"));
@@ -104,6 +116,25 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
     qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));
     qmlRegisterUncreatableType<FolderRows>(kUri, 1, 0, "FolderRows", QStringLiteral("Owned by its folder screen"));
+    qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });
+    qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");
+    qmlRegisterType<PlaylistScreen>(kUri, 1, 0, "PlaylistScreen");
+    qmlRegisterUncreatableType<PlaylistEntries>(kUri, 1, 0, "PlaylistEntries", QStringLiteral("Owned by PlaylistScreen"));
+    qmlRegisterType<TextViewerModel>(kUri, 1, 0, "TextViewerModel");
+    qmlRegisterType<PdfViewerModel>(kUri, 1, 0, "PdfViewerModel");
+    qmlRegisterType<ImageViewerModel>(kUri, 1, 0, "ImageViewerModel");
+    qmlRegisterUncreatableType<ZoomModel>(kUri, 1, 0, "ZoomModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
+    qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
+    qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
+    qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
+    qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
+    qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
+    qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
+    qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }
@@ -112,7 +143,8 @@ bool SonvaleApp::load()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
-    // The module's own QML types (its qmldir) are in the resources, at :/Sonvale.
+    // The QML modules (Sonvale, Blocksmith) are in the resources: without this, an
+    // import of either finds its C++ types only, not its QML files in other folders.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
     return !m_engine->rootObjects().isEmpty();

@@ -14,18 +14,23 @@ void QtAudioPlayerFactory::selectBackend()
 QtAudioPlayerFactory::QtAudioPlayerFactory()
 {
     selectBackend();
+    m_devices = std::make_unique<QMediaDevices>();
+    QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, m_devices.get(),
+        [this] { applyOutputDevice(); });
 }
+
+QtAudioPlayerFactory::~QtAudioPlayerFactory() = default;
 
 AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
 {
-    const AudioFileProbe::Result probe = AudioFileProbe::probe(path);
+    AudioFileProbe::Result probe = AudioFileProbe::probe(path);
     if (!probe.error.isEmpty())
         return {nullptr, probe.error};
 
     // Released players go with deleteLater: a player is often let go from inside
     // one of its own signals (the end of its file).
     std::shared_ptr<QtAudioPlayer> player(
-        new QtAudioPlayer(path, probe.duration, outputDevice()), [](QtAudioPlayer *p) { p->deleteLater(); });
+        new QtAudioPlayer(path, std::move(probe.file), probe.duration, outputDevice()), [](QtAudioPlayer *p) { p->deleteLater(); });
     QString error;
     if (!player->load(&error))
         return {nullptr, error};
@@ -38,6 +43,11 @@ AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
 void QtAudioPlayerFactory::setOutputDeviceId(const QByteArray &id)
 {
     m_deviceId = id;
+    applyOutputDevice();
+}
+
+void QtAudioPlayerFactory::applyOutputDevice()
+{
     const QAudioDevice device = outputDevice();
     m_players.removeAll(nullptr);
     for (const QPointer<QtAudioPlayer> &player : std::as_const(m_players))

@@ -5,6 +5,7 @@
 #include "managers/FilesystemManager.h"
 #include "managers/NavigationManager.h"
 #include "managers/PlaylistManager.h"
+#include "platform/Desktop.h"
 #include "platform/FolderOpener.h"
 #include "platform/PosixFiles.h"
 
@@ -137,21 +138,24 @@ private Q_SLOTS:
     void theDocumentsFolderOpensInTheFileManager()
     {
         Rig rig;
-        QByteArrayList opened;
-        const FolderOpener::Opener previous = FolderOpener::install([&](const QByteArray &url) {
-            opened << url;
-            return true;
+        QList<QUrl> opened;
+        bool canOpen = true;
+        const Desktop::Implementation previous = Desktop::install({
+            [&](const QUrl &url) {
+                opened << url;
+                return canOpen;
+            },
+            [](const QString &) {},
         });
         QVERIFY(rig.screen.openFilesApp());
-        QCOMPARE(opened, QByteArrayList{FolderOpener::fileUrl(*rig.files.documentsDirectoryURL())});
-        QVERIFY(opened.first().startsWith("file:///"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().toEncoded(), FolderOpener::fileUrl(*rig.files.documentsDirectoryURL()));
+        QVERIFY(opened.first().isLocalFile());
 
         // A desktop that cannot open it: nothing else happens.
-        FolderOpener::install([](const QByteArray &) { return false; });
+        canOpen = false;
         QVERIFY(!rig.screen.openFilesApp());
-        FolderOpener::install(nullptr);
-        QVERIFY(!rig.screen.openFilesApp());
-        FolderOpener::install(previous);
+        Desktop::install(previous);
     }
 
     void folderUrlsKeepEveryByteOfTheName_data()

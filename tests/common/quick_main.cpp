@@ -1,9 +1,10 @@
 // Runs the tst_*.qml files of one folder with the application's managers in place,
-// inside a sandboxed home.
+// inside a sandboxed home. Tests reach the user defaults as SonvaleTest.UserDefaults.
 #include "app/ui/SonvaleApp.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
+#include "platform/UserDefaults.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -88,6 +89,8 @@ public Q_SLOTS:
         m_files = std::make_unique<TestFiles>(m_app->fileManager());
         QQmlEngine::setObjectOwnership(m_files.get(), QQmlEngine::CppOwnership);
         qmlRegisterSingletonInstance("SonvaleTest", 1, 0, "TestFiles", m_files.get());
+        QQmlEngine::setObjectOwnership(&UserDefaults::standard(), QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance<UserDefaults>("SonvaleTest", 1, 0, "UserDefaults", &UserDefaults::standard());
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
