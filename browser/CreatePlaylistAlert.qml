@@ -39,11 +39,14 @@ Dialog {
             objectName: "createButton"
             text: Kit.localizedString("Shared.Create")
             enabled: alert.screen && alert.screen.canCreatePlaylist
+            // This Qt does not click a button on a screen reader's press by itself.
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: alert.close()
         }
         Button {
             objectName: "cancelButton"
             text: Kit.localizedString("Shared.Cancel")
+            Accessible.onPressAction: clicked()
             onClicked: {
                 alert.screen.newPlaylistName = ""
                 alert.close()

@@ -23,6 +23,8 @@ T.AbstractButton {
     implicitHeight: Math.max(KitStyle.listRowHeight, topPadding + bottomPadding + implicitContentHeight)
     text: Kit.localizedString(row.title)
     Accessible.name: row.text
+    // This Qt does not click a button on a screen reader's press by itself.
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {
         implicitHeight: row.image !== "" ? listRow.implicitHeight : plain.implicitHeight

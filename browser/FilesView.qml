@@ -21,6 +21,8 @@ Item {
             implicitHeight: 44
             text: Kit.localizedString("Shared.More")
             Accessible.name: text
+            // This Qt does not click a button on a screen reader's press by itself.
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: files.isPresentingMoreSheet = true
             contentItem: Item {
                 Image {

@@ -176,6 +176,8 @@ Item {
                     opacity: cancelButton.pressed ? 0.5 : 1
                 }
                 background: Item {}
+                // This Qt does not click a button on a screen reader's press by itself.
+                Accessible.onPressAction: if (enabled) clicked()
                 onClicked: shown.cancelAction()
             }
         }
