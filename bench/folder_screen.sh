@@ -25,18 +25,27 @@ export DISPLAY=:96
 run() { dbus-run-session -- "$BIN" "$@" 2>/dev/null | grep -E "first frame|scroll:"; }
 # Warm the file cache and the QML caches once, then measure.
 run app --seconds 2 --opens 2 >/dev/null
+# The first opening in a fresh process, five processes of each, alternating.
+cold=""
+for i in 1 2 3 4 5; do
+    cold="$cold$(run app --seconds 1 --opens 1 | grep first)"$'\n'
+    cold="$cold$(run bare --seconds 1 --opens 1 | grep first)"$'\n'
+done
 app=$(run app --seconds "$SECONDS_PER_SCROLL")
 bare=$(run bare --seconds "$SECONDS_PER_SCROLL")
 echo "$app"
 echo "$bare"
-python3 - "$app" "$bare" <<'PY'
-import re, sys
+python3 - "$app" "$bare" "$cold" <<'PY'
+import re, statistics, sys
 def figures(text):
     first = float(re.search(r"median ([\d.]+) ms", text).group(1))
     p99 = float(re.search(r"p99 ([\d.]+) ms", text).group(1))
     return first, p99
 a_first, a_p99 = figures(sys.argv[1])
 b_first, b_p99 = figures(sys.argv[2])
-print(f"first frame with rows: {a_first:.1f} ms vs {b_first:.1f} ms = {a_first / b_first:.2f}x (target <= 1.5x)")
+cold = {k: [float(m) for m in re.findall(k + r" first frame with rows: median ([\d.]+) ms", sys.argv[3])] for k in ("app", "bare")}
+a_cold, b_cold = statistics.median(cold["app"]), statistics.median(cold["bare"])
+print(f"first frame with rows, first opening in a process: {a_cold:.1f} ms vs {b_cold:.1f} ms = {a_cold / b_cold:.2f}x (target <= 1.5x)")
+print(f"first frame with rows, opened again: {a_first:.1f} ms vs {b_first:.1f} ms = {a_first / b_first:.2f}x (target <= 1.5x)")
 print(f"p99 frame interval while scrolling: {a_p99:.1f} ms vs {b_p99:.1f} ms = {a_p99 / b_p99:.2f}x (target <= 1.5x, <= 33 ms)")
 PY
