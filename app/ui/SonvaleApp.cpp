@@ -163,6 +163,19 @@ void SonvaleApp::runStartupTask()
     m_fileManager->createPlaceholderFiles();
 }
 
+void SonvaleApp::watchFirstFrame(QQuickWindow *window)
+{
+    if (!window || m_firstFrameShown)
+        return;
+    // Swapped on the render thread; told here on the main thread, after the swap.
+    connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_firstFrameShown)
+            return;
+        m_firstFrameShown = true;
+        Q_EMIT firstFrameShownChanged();
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 void SonvaleApp::configureTips()
 {
     // A failure is ignored: nothing printed, nothing retried.
