@@ -1,6 +1,7 @@
 #include "app/ui/SonvaleApp.h"
 
 #include "app/ui/AssetsBridge.h"
+#include "app/ui/ImageSources.h"
 #include "browser/Destinations.h"
 #include "nowplaying/BarGesture.h"
 #include "managers/DocumentPickerCoordinator.h"
@@ -77,6 +78,7 @@ void SonvaleApp::registerQmlTypes()
         });
     registerInstance("SonvaleApp", this);
     AssetsBridge::registerType(kUri);
+    qmlRegisterSingletonType<ImageSources>(kUri, 1, 0, "ImageSources", &ImageSources::create);
     qmlRegisterSingletonType<Destinations>(kUri, 1, 0, "Destinations",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new Destinations; });
     qmlRegisterSingletonType<BarGesture>(kUri, 1, 0, "BarGesture",

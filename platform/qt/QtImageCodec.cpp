@@ -1,6 +1,7 @@
 #include "platform/qt/QtImageCodec.h"
 
 #include "platform/ImageCodec.h"
+#include "platform/qt/ImageDecoder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -9,8 +10,8 @@ namespace {
 
 std::optional<QByteArray> encode(const QByteArray &data, const char *format, int quality)
 {
-    QImage image;
-    if (!image.loadFromData(data))
+    const QImage image = ImageDecoder::decodeData(data, QSize());
+    if (image.isNull())
         return std::nullopt;
     QByteArray out;
     QBuffer buffer(&out);
@@ -27,7 +28,8 @@ namespace QtImageCodec {
 void install()
 {
     ImageCodec::install({
-        [](const QByteArray &data) { return !data.isEmpty() && !QImage::fromData(data).isNull(); },
+        // The smallest decode tells as well as the full one whether a picture decodes.
+        [](const QByteArray &data) { return !data.isEmpty() && !ImageDecoder::decodeData(data, QSize(1, 1)).isNull(); },
         [](const QByteArray &data) { return encode(data, "PNG", -1); },
         [](const QByteArray &data, int quality) { return encode(data, "JPEG", quality); },
     });

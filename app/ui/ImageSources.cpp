@@ -1,0 +1,24 @@
+#include "app/ui/ImageSources.h"
+
+#include "app/ui/PictureProvider.h"
+#include "platform/ImageSource.h"
+
+#include <QQmlEngine>
+
+ImageSources *ImageSources::create(QQmlEngine *engine, QJSEngine *)
+{
+    const QString id = QLatin1String(ImageSource::providerId);
+    if (engine && !engine->imageProvider(id))
+        engine->addImageProvider(id, new PictureProvider);
+    return new ImageSources;
+}
+
+QString ImageSources::file(const QString &path)
+{
+    return ImageSource::file(path);
+}
+
+QString ImageSources::artwork(const QString &path)
+{
+    return ImageSource::artwork(path);
+}

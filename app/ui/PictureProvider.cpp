@@ -1,0 +1,117 @@
+#include "app/ui/PictureProvider.h"
+
+#include "platform/AssetCatalog.h"
+#include "platform/Console.h"
+#include "platform/EmbeddedArtwork.h"
+#include "platform/ImageSource.h"
+#include "platform/qt/ImageDecoder.h"
+
+#include <QImageReader>
+#include <QRunnable>
+#include <atomic>
+
+namespace {
+
+QImage genericAlbum(const QSize &requested)
+{
+    QImageReader reader(AssetCatalog::resolve(QStringLiteral("Album.Generic")));
+    QSize size = reader.size();
+    if (!requested.isEmpty())
+        size = size.isValid() ? size.scaled(requested, Qt::KeepAspectRatio) : requested;
+    if (size.isValid())
+        reader.setScaledSize(size);
+    return reader.read();
+}
+
+// Aspect fill: every caller shows these pictures cropped to their frame or fitted in
+// it; covering the box serves both without decoding more than the box.
+QImage load(const ImageSource::Request &request, const QSize &requested)
+{
+    const auto fit = ImageDecoder::Fit::cover;
+    if (request.kind == ImageSource::Kind::file)
+        return ImageDecoder::decodeFile(request.path, requested, fit);
+    QString error;
+    if (const auto picture = EmbeddedArtwork::firstImage(request.path, &error)) {
+        QImage image = ImageDecoder::decodeData(*picture, requested, fit);
+        if (!image.isNull())
+            return image;
+    } else if (!error.isEmpty()) {
+        Console::printLine(error);
+    }
+    return genericAlbum(requested);
+}
+
+class PictureResponse : public QQuickImageResponse, public QRunnable
+{
+public:
+    PictureResponse(QString id, QSize requested, std::shared_ptr<PictureProvider::Cache> cache)
+        : m_id(std::move(id)), m_requested(requested), m_cache(std::move(cache))
+    {
+        setAutoDelete(false); // the engine deletes the response after finished()
+    }
+
+    void run() override
+    {
+        if (!m_cancelled.load()) {
+            const QString key = m_id + QLatin1Char('@') + QString::number(m_requested.width()) + QLatin1Char('x')
+                + QString::number(m_requested.height());
+            bool cached = false;
+            {
+                QMutexLocker lock(&m_cache->mutex);
+                if (const QImage *hit = m_cache->pictures.object(key)) {
+                    m_image = *hit;
+                    cached = true;
+                }
+            }
+            if (!cached) {
+                if (const auto request = ImageSource::parse(m_id))
+                    m_image = load(*request, m_requested);
+                const qsizetype bytes = m_image.sizeInBytes();
+                if (bytes <= PictureProvider::kCachedPictureBytes) {
+                    QMutexLocker lock(&m_cache->mutex);
+                    m_cache->pictures.insert(key, new QImage(m_image), qMax<qsizetype>(bytes, 64));
+                }
+            }
+        }
+        // Emitted from the thread the response belongs to, so that whoever asked has
+        // connected to it by then; last: the response may be deleted from here on.
+        QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
+    }
+
+    QQuickTextureFactory *textureFactory() const override
+    {
+        // No factory for a null picture: the item shows nothing, and says nothing.
+        return m_image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+
+    void cancel() override { m_cancelled.store(true); }
+
+private:
+    const QString m_id;
+    const QSize m_requested;
+    const std::shared_ptr<PictureProvider::Cache> m_cache;
+    QImage m_image;
+    std::atomic<bool> m_cancelled{false};
+};
+
+} // namespace
+
+PictureProvider::PictureProvider() : m_cache(std::make_shared<Cache>())
+{
+    // Decoding is mostly waiting for the disk and the decoder; a few threads keep up
+    // with a flick without taking every core.
+    m_pool.setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
+}
+
+PictureProvider::~PictureProvider()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+QQuickImageResponse *PictureProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
+{
+    auto *response = new PictureResponse(id, requestedSize, m_cache);
+    m_pool.start(response);
+    return response;
+}
