@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(rig.services.nowPlaying->nowPlayingInfo().has_value(), published);
     }
 
-    // Many rounds of: start refreshes, wait a few milliseconds (with or without
+    // Many rounds of: start refreshes, wait 0-15 ms (with or without
     // running events), destroy the manager. A refresh whose manager is gone neither
     // calls into it nor publishes; each round has a centre of its own to show that.
     void refreshesEndWithTheirManager()
@@ -165,14 +165,14 @@ private Q_SLOTS:
             Fixture::id3Tag(3, {{"TIT2", "Art"}}, {{Fixture::png(64)}}) + Fixture::mp3Frames(200)));
         QRandomGenerator random(QRandomGenerator::global()->generate());
         QList<std::pair<std::shared_ptr<NowPlayingInfoCenter>, int>> centres;
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 200; ++round) {
             PlaybackServices services = rig.services;
             services.nowPlaying = std::make_shared<NowPlayingInfoCenter>();
             rig.manager = std::make_unique<MediaPlayerManager>(services);
             rig.manager->playLast(art);
             rig.manager->play();
             rig.manager->seek(1);
-            const int microseconds = int(random.bounded(3000));
+            const int microseconds = int(random.bounded(15000));
             if (random.bounded(2))
                 QThread::usleep(microseconds);
             else
