@@ -42,6 +42,9 @@ Item {
         rightPadding: 16
         implicitWidth: leftPadding + rightPadding + label.implicitWidth
         implicitHeight: topPadding + bottomPadding + label.implicitHeight
+        Accessible.name: titleLabel.text
+        // This Qt does not click a button on a screen reader's press by itself.
+        Accessible.onPressAction: if (enabled) clicked()
 
         contentItem: Item {
             id: label

@@ -19,6 +19,10 @@ Item {
         id: button
         anchors.fill: parent
         opacity: pressed ? 0.6 : 1
+        // The symbol alone says nothing to a screen reader.
+        Accessible.name: Kit.localizedString("Shared.Close")
+        // This Qt does not click a button on a screen reader's press by itself.
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: {
             if (typeof root.action === "function")
                 root.action()

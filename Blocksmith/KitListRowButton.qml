@@ -18,6 +18,8 @@ T.AbstractButton {
     bottomPadding: 10
     implicitWidth: leftPadding + rightPadding + implicitContentWidth
     implicitHeight: Math.max(KitStyle.listRowHeight, topPadding + bottomPadding + implicitContentHeight)
+    // This Qt does not click a button on a screen reader's press by itself.
+    Accessible.onPressAction: if (enabled) clicked()
 
     background: Rectangle {
         color: root.pressed ? KitStyle.cellPressed : "transparent"

@@ -69,6 +69,8 @@ Item {
                     visible: rows.showsRepositoryRow
                     showsSeparator: rows.showsAttributionsRow
                     onClicked: Qt.openUrlExternally(rows.repositoryUrl)
+                    Accessible.name: Kit.moduleBundle.localizedString("More.GitHub")
+                    Accessible.description: root.githubRepoName
 
                     contentItem: RowLayout {
                         spacing: 8
@@ -94,6 +96,7 @@ Item {
                     id: attributionsRow
                     objectName: "attributionsRow"
                     visible: rows.showsAttributionsRow
+                    Accessible.name: Kit.moduleBundle.localizedString("More.Attributions")
                     onClicked: {
                         if (root.navigationPath && rows.showsAttributionsRow)
                             root.navigationPath.append(root.attributionsViewPath)

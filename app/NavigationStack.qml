@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Blocksmith
 
 // A StackView kept in step with one navigation path: one screen per value, pushed
 // when the path grows, popped when it shrinks; the back button shortens the path.
@@ -16,6 +17,7 @@ Item {
     readonly property alias depth: stack.depth
     readonly property alias currentItem: stack.currentItem
     property alias stackView: stack
+    property alias toolBar: bar
 
     // The ViewPath values the pushed screens stand for, bottom first.
     property var shownValues: []
@@ -65,6 +67,9 @@ Item {
             visible: stack.depth > 1
             text: "\u2039"
             font.pixelSize: 28
+            Accessible.name: Kit.localizedString("Shared.Back")
+            // This Qt does not click a button on a screen reader's press by itself.
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.goBack()
         }
         Label {
@@ -83,15 +88,19 @@ Item {
         anchors { left: parent.left; right: parent.right; top: bar.bottom; bottom: parent.bottom }
         initialItem: root.rootComponent
         focus: true
-        Keys.onBackPressed: root.goBack()
-        Keys.onEscapePressed: root.goBack()
+        // Taken only when there is a screen to go back from, so that at the root the
+        // key reaches what holds the stack (a sheet closes on it).
+        Keys.onBackPressed: (event) => { event.accepted = root.goBack() }
+        Keys.onEscapePressed: (event) => { event.accepted = root.goBack() }
     }
 
     Component.onCompleted: sync()
 
-    // The back button and the edge swipe both land here.
+    // The back button and the edge swipe both land here. False when already at the root.
     function goBack() {
-        if (root.navigationPath && root.navigationPath.count > 0)
-            root.navigationPath.removeLast()
+        if (!root.navigationPath || root.navigationPath.count === 0)
+            return false
+        root.navigationPath.removeLast()
+        return true
     }
 }

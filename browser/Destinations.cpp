@@ -15,12 +15,12 @@ constexpr std::pair<Kind, const char *> kFilesScreens[] = {
     {Kind::pdfViewer, nullptr},
     {Kind::tagEditorSingle, nullptr},
     {Kind::tagEditorMultiple, nullptr},
-    {Kind::playlist, nullptr},
+    {Kind::playlist, "browser/PlaylistView.qml"},
     {Kind::moreAttributions, nullptr}, // shown by the More sheet, never on this stack
 };
 
 constexpr std::pair<Kind, const char *> kMoreScreens[] = {
-    {Kind::moreAttributions, nullptr},
+    {Kind::moreAttributions, "browser/AttributionsView.qml"},
 };
 
 template <size_t N>

@@ -38,3 +38,5 @@ qt_add_dbus_adaptor(_mpris_adaptors ${_mpris_xml}/org.mpris.MediaPlayer2.Player.
     platform/qt/MprisService.h MprisService mprisplayeradaptor MprisPlayerAdaptor)
 target_sources(sonvale_platform PRIVATE ${_mpris_adaptors})
 target_include_directories(sonvale_platform PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+
+include(cmake/Attributions.cmake)

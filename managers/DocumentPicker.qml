@@ -4,11 +4,15 @@ import Sonvale
 
 // The system document picker: one item of the allowed content types, opened in place.
 // A pick calls `documentPicked(path)` with the item's local path; a cancel calls nothing.
+// `closed()` follows either, so the one who showed the picker knows it is gone.
 Item {
     id: root
 
     property var allowedUTIs: []
+    readonly property alias fileDialog: fileDialog
+    readonly property alias folderDialog: folderDialog
     signal documentPicked(string path)
+    signal closed()
 
     function open() {
         coordinator.freeze()
@@ -26,13 +30,21 @@ Item {
 
     FolderDialog {
         id: folderDialog
-        onAccepted: coordinator.didPickDocuments([selectedFolder])
+        onAccepted: {
+            coordinator.didPickDocuments([selectedFolder])
+            root.closed()
+        }
+        onRejected: root.closed()
     }
 
     FileDialog {
         id: fileDialog
         fileMode: FileDialog.OpenFile
         nameFilters: coordinator.nameFilters
-        onAccepted: coordinator.didPickDocuments(selectedFiles)
+        onAccepted: {
+            coordinator.didPickDocuments(selectedFiles)
+            root.closed()
+        }
+        onRejected: root.closed()
     }
 }

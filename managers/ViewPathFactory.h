@@ -23,6 +23,7 @@ public:
     Q_INVOKABLE static ViewPath pdfViewer(const FSFile &file) { return ViewPath::pdfViewer(file); }
     Q_INVOKABLE static ViewPath tagEditorSingle(const FSFile &file) { return ViewPath::tagEditorSingle(file); }
     Q_INVOKABLE static ViewPath tagEditorMultiple(const QVariantList &files);
+    Q_INVOKABLE static ViewPath playlist(const Playlist &playlist) { return ViewPath::playlist(playlist); }
     Q_INVOKABLE static ViewPath moreAttributions() { return ViewPath::moreAttributions(); }
 
     Q_INVOKABLE static FSFile file(const QString &name, const QString &extension, const QString &path, int type);

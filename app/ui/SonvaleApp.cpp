@@ -2,7 +2,10 @@
 
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
+#include "browser/Attributions.h"
 #include "browser/Destinations.h"
+#include "browser/MoreScreen.h"
+#include "browser/PlaylistScreen.h"
 #include "nowplaying/BarGesture.h"
 #include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
@@ -90,6 +93,11 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
+        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });
+    qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");
+    qmlRegisterType<PlaylistScreen>(kUri, 1, 0, "PlaylistScreen");
+    qmlRegisterUncreatableType<PlaylistEntries>(kUri, 1, 0, "PlaylistEntries", QStringLiteral("Owned by PlaylistScreen"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }

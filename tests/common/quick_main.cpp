@@ -1,7 +1,8 @@
 // Runs the tst_*.qml files of one folder with the application's managers in place,
-// inside a sandboxed home.
+// inside a sandboxed home. Tests reach the user defaults as SonvaleTest.UserDefaults.
 #include "app/ui/SonvaleApp.h"
 #include "common/TestSandbox.h"
+#include "platform/UserDefaults.h"
 
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -22,6 +23,8 @@ public Q_SLOTS:
     {
         m_app = std::make_unique<SonvaleApp>();
         m_app->registerQmlTypes();
+        QQmlEngine::setObjectOwnership(&UserDefaults::standard(), QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance<UserDefaults>("SonvaleTest", 1, 0, "UserDefaults", &UserDefaults::standard());
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

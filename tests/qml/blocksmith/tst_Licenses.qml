@@ -51,6 +51,41 @@ TestCase {
         compare(view.listView.itemAtIndex(0).header.label.text, "Play")
     }
 
+    // A long text is laid out passage by passage under one header; together the
+    // passages show the whole text.
+    function test_longTextInPassages() {
+        const paragraphs = []
+        for (let i = 0; i < 40; ++i)
+            paragraphs.push(lines(14))
+        const longText = paragraphs.join("\n\n")
+        const view = createTemporaryObject(licensesView, testCase, {
+            licenses: [Kit.license("Qt 6", longText), Kit.license("zlib", "zlib licence")] })
+        waitForRendering(view)
+        verify(view.listView.count > 10)
+        const shown = []
+        let headers = []
+        for (let i = 0; i < view.listView.count; ++i) {
+            view.listView.positionViewAtIndex(i, ListView.Contain)
+            const item = view.listView.itemAtIndex(i)
+            if (item.header.visible)
+                headers.push(item.header.label.text)
+            if (item.header.label.text === "Qt 6")
+                shown.push(item.licenseText.text)
+        }
+        compare(headers, ["Qt 6", "zlib"])
+        compare(shown.join("\n"), longText)
+    }
+
+    function test_nonAsciiAndFormFeedsShownAsText() {
+        const text = "Copyright \u00a9 2002 Luk\u00e1\u0161 Lalinsk\u00fd\n\f\nTERMS AND CONDITIONS\n"
+        const view = createTemporaryObject(licensesView, testCase, { licenses: [Kit.license("TagLib", text)] })
+        waitForRendering(view)
+        const shown = view.listView.itemAtIndex(0).licenseText
+        compare(shown.text, text)
+        compare(shown.lineCount, 4)
+        compare(shown.Accessible.name, text)
+    }
+
     function test_emptyListUnderItsTitle() {
         const view = createTemporaryObject(licensesView, testCase)
         waitForRendering(view)

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Sonvale
+
+ApplicationWindow {
+    id: window
+    width: 430
+    height: 932
+    visible: true
+    title: "Sonvale"
+
+    required property string mode
+    required property string playlistId
+    property bool presentingMore: mode === "more"
+
+    NavigationStack {
+        id: files
+        anchors.fill: parent
+        navigationPath: NavigationManager.filesTabPath
+        destination: function (value) { return Destinations.filesDestination(value) }
+        rootComponent: Component {
+            Item {
+                property string title: "Harness"
+                Button {
+                    anchors.centerIn: parent
+                    text: "More"
+                    onClicked: window.presentingMore = true
+                }
+            }
+        }
+        Component.onCompleted: {
+            if (window.mode !== "playlist")
+                return
+            const playlist = PlaylistManager.playlists.find(p => p.id === window.playlistId)
+            NavigationManager.filesTabPath.append(ViewPaths.playlist(playlist))
+        }
+    }
+
+    MoreSheet {
+        presented: window.presentingMore
+        onDismissed: window.presentingMore = false
+    }
+}
