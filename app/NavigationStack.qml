@@ -75,11 +75,19 @@ Item {
         Label {
             anchors.centerIn: parent
             width: parent.width - 2 * (backButton.width + 12)
+            visible: !titleView.item
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideMiddle
             font.bold: true
             font.pixelSize: 17
             text: stack.currentItem && stack.currentItem.title !== undefined ? stack.currentItem.title : ""
+        }
+        // A screen may put a view of its own in the middle of the bar (`titleComponent`).
+        Loader {
+            id: titleView
+            anchors.centerIn: parent
+            width: parent.width - 2 * (backButton.width + 12)
+            sourceComponent: stack.currentItem && stack.currentItem.titleComponent ? stack.currentItem.titleComponent : null
         }
     }
 

@@ -1,4 +1,6 @@
 // sonvale-bench list DIR     one line per listed item: kind, tab, path relative to DIR
+//                            (escaped: "\\", "\n", "\t", "\r", "\xNN" for control
+//                            characters and for bytes that are not UTF-8)
 // sonvale-bench extract ZIP  extracts as the folder screen does (Shift JIS first)
 #include "bench/BenchCommand.h"
 #include "managers/FilesystemManager.h"
@@ -19,18 +21,54 @@ public:
             flush();
         m_buffer[m_size++] = c;
     }
+    // A path as one line that maps back to one name: backslashes and control
+    // characters escaped ("\\", "\n", "\t", "\r", "\xNN"), the bytes of a name
+    // that were not UTF-8 (carried as U+DC80..U+DCFF) as "\xNN", the rest as UTF-8.
     void put(QStringView text)
     {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < 0x80) {
+        static const char hex[] = "0123456789abcdef";
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            char32_t c = text[i].unicode();
+            if (c >= 0x20 && c < 0x7f && c != '\\') {
                 put(char(c));
-            } else {
-                // Not ASCII: the rest goes through the general conversion.
-                for (const char b : text.mid(i).toUtf8())
-                    put(b);
-                return;
+                continue;
             }
+            if (c < 0x80) {
+                put('\\');
+                switch (c) {
+                case '\\': put('\\'); break;
+                case '\n': put('n'); break;
+                case '\t': put('t'); break;
+                case '\r': put('r'); break;
+                default:
+                    put('x');
+                    put(hex[c >> 4]);
+                    put(hex[c & 15]);
+                }
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+            } else if (c >= 0xDC80 && c <= 0xDCFF) {
+                put('\\');
+                put('x');
+                put(hex[(c >> 4) & 15]);
+                put(hex[c & 15]);
+                continue;
+            }
+            // A lone surrogate that stands for no byte cannot come from a listing.
+            if (c < 0x800) {
+                put(char(0xC0 | (c >> 6)));
+            } else if (c < 0x10000) {
+                put(char(0xE0 | (c >> 12)));
+                put(char(0x80 | ((c >> 6) & 0x3F)));
+            } else {
+                put(char(0xF0 | (c >> 18)));
+                put(char(0x80 | ((c >> 12) & 0x3F)));
+                put(char(0x80 | ((c >> 6) & 0x3F)));
+            }
+            put(char(0x80 | (c & 0x3F)));
         }
     }
     void flush()

@@ -10,9 +10,9 @@ using Kind = ViewPath::Kind;
 // its place here as it is built. Every screen takes the value as its `viewPath`.
 constexpr std::pair<Kind, const char *> kFilesScreens[] = {
     {Kind::fileBrowser, nullptr},
-    {Kind::imageViewer, nullptr},
-    {Kind::textViewer, nullptr},
-    {Kind::pdfViewer, nullptr},
+    {Kind::imageViewer, "viewers/ImageViewerView.qml"},
+    {Kind::textViewer, "viewers/TextViewerView.qml"},
+    {Kind::pdfViewer, "viewers/PDFViewerView.qml"},
     {Kind::tagEditorSingle, nullptr},
     {Kind::tagEditorMultiple, nullptr},
     {Kind::playlist, "browser/PlaylistView.qml"},

@@ -29,6 +29,7 @@ file(GLOB _platform_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/qt/*.cpp ${CMAKE_SOURCE_DIR}/platform/qt/*.h)
 add_library(sonvale_platform STATIC ${_platform_sources})
 target_link_libraries(sonvale_platform PUBLIC sonvale_core Qt6::Gui Qt6::Multimedia Qt6::DBus PkgConfig::LIBHEIF)
+target_link_libraries(sonvale_platform PRIVATE PkgConfig::TESSERACT PkgConfig::ZBAR)
 
 # The MPRIS 2 adaptors, generated from the interface XML; MprisService is their parent.
 set(_mpris_xml ${CMAKE_SOURCE_DIR}/platform/qt/dbus)

@@ -9,16 +9,27 @@
 #include "platform/FileCoordinator.h"
 #include "platform/PosixFiles.h"
 
-#include <QFile>
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+// Replaces a regular file, or makes one; anything else of that name (a FIFO, whose
+// open would wait for a reader, a device) is left alone.
 void writeEmptyFile(const QString &path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.close();
+    const QByteArray native = PosixFiles::nativePath(path);
+    struct stat st;
+    if (native.isEmpty() || (stat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode)))
+        return;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        (void)ftruncate(fd, 0);
+    ::close(fd);
 }
 
 // The parent folder of a path, ending in "/" ("" for a bare name).
@@ -131,9 +142,16 @@ void FilesystemManager::renameDirectory(const QString &path, const QString &newN
 
 void FilesystemManager::deleteItem(const FilesystemObject &item)
 {
-    if (const int err = PosixFiles::removeItem(item.path()))
-        Console::printLine(QStringLiteral("Error occurred while deleting file: ")
-                           + PosixFiles::describe(err, PosixFiles::Action::remove, PosixFiles::displayName(item.path())));
+    QString failed;
+    const int err = PosixFiles::removeItem(item.path(), &failed);
+    if (!err)
+        return;
+    const QString name = PosixFiles::displayName(item.path());
+    // A folder removed in part: the line names what inside it stopped the removal.
+    const QString inside = failed.startsWith(item.path() + QLatin1Char('/')) ? failed.mid(item.path().size() + 1) : QString();
+    Console::printLine(QStringLiteral("Error occurred while deleting file: ")
+                       + (inside.isEmpty() ? PosixFiles::describe(err, PosixFiles::Action::remove, name)
+                                           : PosixFiles::describeInside(err, PosixFiles::Action::remove, name, inside)));
 }
 
 void FilesystemManager::createDirectory(const QString &path)

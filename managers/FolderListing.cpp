@@ -3,6 +3,7 @@
 #include "model/Text.h"
 #include "platform/Console.h"
 #include "platform/PosixFiles.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,8 @@ std::optional<FileType> kindOf(Name<Unit> n, const QString **extension)
 
 char32_t firstCodePoint(Name<char> n)
 {
-    return n.size > 0 ? QString::fromUtf8(n.data, std::min<qsizetype>(n.size, 4)).toUcs4().value(0) : 0;
+    // Utf8::decode, not QString::fromUtf8, which would drop a leading U+FEFF.
+    return n.size > 0 ? Utf8::decode(n.data, std::min<qsizetype>(n.size, 4)).toUcs4().value(0) : 0;
 }
 
 char32_t firstCodePoint(Name<char16_t> n)
@@ -206,11 +208,18 @@ int readEntries(int dirfd, Scratch &scratch)
             const char *name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            bool isDirectory = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
                 struct stat st;
-                isDirectory = fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+                if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue; // gone since the listing
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
             }
+            // FIFOs, sockets and devices are no files to play or show: opening one
+            // could wait for ever. Links are listed as they are, never followed.
+            if (type != DT_DIR && type != DT_REG && type != DT_LNK)
+                continue;
+            const bool isDirectory = type == DT_DIR;
             const size_t size = strlen(name);
             scratch.entries.push_back({qsizetype(scratch.names.size()), qsizetype(size), isDirectory});
             scratch.names.append(name, size + 1);
@@ -317,13 +326,14 @@ QString folderURLText(const QString &folder)
     if (!absolute.endsWith(QLatin1Char('/')))
         absolute += QLatin1Char('/');
     // A path's characters as a URL path keeps them: letters, digits, "-._~",
-    // "!$&'()*+,;=", ":", "@" and "/"; every other byte of the UTF-8 form is escaped.
+    // "!$&'()*+,;=", ":", "@" and "/"; every other byte of the name is escaped, so
+    // a byte that is not UTF-8 shows as itself.
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = absolute.toUtf8();
+    const QByteArray bytes = PosixFiles::nativePath(absolute);
     QString url;
-    url.reserve(7 + utf8.size() + utf8.size() / 4);
+    url.reserve(7 + bytes.size() + bytes.size() / 4);
     url += QLatin1StringView("file://");
-    for (const char ch : utf8) {
+    for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
             || (c && std::strchr("-._~!$&'()*+,;=:@/", c))) {

@@ -5,6 +5,7 @@
 #include "platform/CloudContainer.h"
 #include "platform/Console.h"
 #include "platform/FileCoordinator.h"
+#include "platform/PosixFiles.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -214,8 +215,7 @@ bool PlaylistManager::keepUnreadableFile(const QString &target)
 {
     if (!m_unreadableFile || canonicalTarget(*m_unreadableFile) != canonicalTarget(target))
         return true;
-    const QFileInfo info(target);
-    if (!info.exists() && !info.isSymLink()) {
+    if (!PosixFiles::itemExists(target)) {
         m_unreadableFile.reset(); // gone since the load: nothing to keep
         return true;
     }

@@ -3,19 +3,24 @@
 #include "model/Text.h"
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
+#include "platform/PosixFiles.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
+// A path names one file as the file system does, byte for byte: two names that
+// differ only in Unicode normalisation are two files. The other texts follow the
+// canonical rules.
 bool FSFile::operator==(const FSFile &other) const
 {
-    return type == other.type && Text::equal(path, other.path) && Text::equal(name, other.name)
+    return type == other.type && path == other.path && Text::equal(name, other.name)
         && Text::equal(extension, other.extension) && Text::equal(playbackQueueID, other.playbackQueueID);
 }
 
 size_t qHash(const FSFile &file, size_t seed)
 {
-    return Text::hash(file.path, seed);
+    return qHash(file.path, seed);
 }
 
 QString FSFile::containingFolderName() const
@@ -33,7 +38,9 @@ QString FSFile::containingFolderName() const
         parent = QStringLiteral("/");
     else
         parent = QDir::currentPath();
-    const QString folderName = parent == QLatin1String("/") ? QStringLiteral("/") : QFileInfo(parent).fileName();
+    // A name to show: bytes that were not UTF-8 show as U+FFFD.
+    const QString folderName = parent == QLatin1String("/") ? QStringLiteral("/")
+                                                            : PosixFiles::displayText(QFileInfo(parent).fileName());
 
     if (folderName != QLatin1String("Documents"))
         return folderName;

@@ -1,15 +1,16 @@
 #include "model/FilesystemObject.h"
 
-#include "model/Text.h"
+#include <QHash>
 
+// Exactly, as the file system compares names.
 bool FSDirectory::operator==(const FSDirectory &other) const
 {
-    return Text::equal(path, other.path);
+    return path == other.path;
 }
 
 size_t qHash(const FSDirectory &directory, size_t seed)
 {
-    return Text::hash(directory.path, seed);
+    return qHash(directory.path, seed);
 }
 
 QString FilesystemObject::name() const

@@ -4,7 +4,7 @@
 
 bool PlaylistItem::operator==(const PlaylistItem &other) const
 {
-    return order == other.order && Text::equal(path, other.path);
+    return order == other.order && path == other.path; // a path names one file exactly
 }
 
 void Playlist::appendItem(qint64 order, const QString &path)

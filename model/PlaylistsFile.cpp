@@ -1,17 +1,19 @@
 #include "model/PlaylistsFile.h"
 
+#include "platform/FileHandle.h"
+#include "platform/PosixFiles.h"
+#include "platform/Utf8.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Json = nlohmann::ordered_json;
@@ -20,9 +22,18 @@ namespace PlaylistsFile {
 
 namespace {
 
+// A text that UTF-8 cannot hold (a lone surrogate: a byte of a name that was not
+// UTF-8) makes the whole encoding fail rather than turn into "?".
+struct Unencodable
+{
+};
+
 std::string utf8(const QString &text)
 {
-    return text.toStdString();
+    const std::optional<QByteArray> bytes = Utf8::encode(text);
+    if (!bytes)
+        throw Unencodable();
+    return bytes->toStdString();
 }
 
 std::optional<QString> textMember(const Json &object, const char *key)
@@ -30,7 +41,9 @@ std::optional<QString> textMember(const Json &object, const char *key)
     const auto it = object.find(key);
     if (it == object.end() || !it->is_string())
         return std::nullopt;
-    return QString::fromStdString(it->get_ref<const std::string &>());
+    // The parser has checked the UTF-8; a leading U+FEFF is part of the text.
+    const std::string &text = it->get_ref<const std::string &>();
+    return Utf8::decode(text.data(), qsizetype(text.size()));
 }
 
 // A JSON integer that fits in 64 signed bits; fractions, exponents and larger
@@ -93,25 +106,27 @@ std::optional<Playlist> decodePlaylist(const Json &object)
 std::optional<QByteArray> encode(const QList<Playlist> &playlists)
 {
     Json array = Json::array();
-    for (const Playlist &playlist : playlists) {
-        Json object = Json::object();
-        object["id"] = utf8(playlist.id);
-        object["name"] = utf8(playlist.name);
-        if (playlist.items) {
-            Json items = Json::array();
-            for (const PlaylistItem &item : *playlist.items) {
-                Json entry = Json::object();
-                entry["order"] = std::int64_t(item.order);
-                entry["path"] = utf8(item.path);
-                items.push_back(std::move(entry));
-            }
-            object["items"] = std::move(items);
-        }
-        array.push_back(std::move(object));
-    }
     try {
+        for (const Playlist &playlist : playlists) {
+            Json object = Json::object();
+            object["id"] = utf8(playlist.id);
+            object["name"] = utf8(playlist.name);
+            if (playlist.items) {
+                Json items = Json::array();
+                for (const PlaylistItem &item : *playlist.items) {
+                    Json entry = Json::object();
+                    entry["order"] = std::int64_t(item.order);
+                    entry["path"] = utf8(item.path);
+                    items.push_back(std::move(entry));
+                }
+                object["items"] = std::move(items);
+            }
+            array.push_back(std::move(object));
+        }
         const std::string text = array.dump();
         return QByteArray(text.data(), qsizetype(text.size()));
+    } catch (const Unencodable &) {
+        return std::nullopt;
     } catch (const Json::exception &) {
         return std::nullopt;
     }
@@ -119,6 +134,10 @@ std::optional<QByteArray> encode(const QList<Playlist> &playlists)
 
 std::optional<QList<Playlist>> decode(const QByteArray &bytes)
 {
+    // The parser takes a NUL byte for the end of the input and would read only what
+    // comes before it; JSON text holds none anywhere.
+    if (bytes.contains('\0'))
+        return std::nullopt;
     const Json root = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, /*allow_exceptions=*/false);
     if (root.is_discarded() || !root.is_array())
         return std::nullopt;
@@ -135,53 +154,134 @@ std::optional<QList<Playlist>> decode(const QByteArray &bytes)
 
 ReadResult read(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    // Only a file can be kept aside and replaced; anything else at that name is
-    // left alone, and writing there fails.
-    const bool isFile = info.isFile();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, isFile};
+    int cause = 0;
+    const FileHandle handle = FileHandle::openRegularFile(path, &cause);
+    if (!handle.isValid()) {
+        // Nothing there: nothing to read. Something that is no regular file (a FIFO,
+        // a device, a folder, a loop of links) is neither read nor ever replaced; a
+        // regular file that cannot be opened is kept aside before the first save.
+        const QByteArray native = PosixFiles::nativePath(path);
+        struct stat st;
+        const bool regular = stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode);
+        return {std::nullopt, regular && cause != ENOENT};
+    }
+    // A regular file: read to its end, whatever size it had when it was opened.
+    QFile file;
+    if (!file.open(handle.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {std::nullopt, true};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {std::nullopt, isFile};
+        return {std::nullopt, true};
     auto playlists = decode(bytes);
     if (!playlists)
-        return {std::nullopt, isFile};
+        return {std::nullopt, true};
     return {std::move(playlists), false};
 }
 
+namespace {
+
+QString describeWrite(int error, const QString &path)
+{
+    return PosixFiles::describe(error, PosixFiles::Action::write, PosixFiles::displayName(path));
+}
+
+// 0, or the errno value of the failure.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+} // namespace
+
 QString writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+    QByteArray target = PosixFiles::nativePath(path);
+    if (target.isEmpty())
+        return describeWrite(EINVAL, path);
+    // The file replaced is the one at the path or, for a link, the regular file the
+    // link leads to (the link stays). Anything else there is never replaced.
+    mode_t mode = 0666; // for a new file, less the umask
+    bool keepMode = false;
+    struct stat st;
+    if (lstat(target.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            int cause = 0;
+            const FileHandle linked = FileHandle::openRegularFile(path, &cause);
+            if (!linked.isValid())
+                return describeWrite(cause == ENOENT ? PosixFiles::kNotRegularFile : cause, path);
+            char resolved[4096];
+            const QByteArray proc = linked.procPath().toLatin1();
+            const ssize_t n = ::readlink(proc.constData(), resolved, sizeof resolved);
+            if (n <= 0 || size_t(n) >= sizeof resolved || fstat(linked.fd(), &st) != 0)
+                return describeWrite(EINVAL, path);
+            target = QByteArray(resolved, n);
+        } else if (!S_ISREG(st.st_mode)) {
+            return describeWrite(S_ISDIR(st.st_mode) ? EISDIR : PosixFiles::kNotRegularFile, path);
+        }
+        mode = st.st_mode & 07777;
+        keepMode = true;
     }
+
+    // A new file beside the target, under a name nobody else uses, then renamed
+    // over it: a reader sees the old content or the new one, never a part.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            return describeWrite(errno, path);
+    }
+    if (fd < 0)
+        return describeWrite(EEXIST, path);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return describeWrite(error, path);
+    };
+    if (keepMode && ::fchmod(fd, mode) != 0)
+        return fail(errno);
+    if (const int error = writeAll(fd, bytes))
+        return fail(error);
     // On disk before the rename, so that a power cut cannot leave an empty file.
-    if (::fsync(file.handle()) != 0) {
-        const QString error = QString::fromLocal8Bit(std::strerror(errno));
-        file.cancelWriting();
-        return error;
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return describeWrite(error, path);
     }
-    if (!file.commit())
-        return file.errorString();
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return describeWrite(error, path);
+    }
     return {};
 }
 
 std::optional<QString> moveAside(const QString &path)
 {
-    const QByteArray from = QFile::encodeName(path);
+    const QByteArray from = PosixFiles::nativePath(path);
+    if (from.isEmpty())
+        return std::nullopt;
     const QString stem = path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     for (int n = 1; n <= 1000; ++n) {
         const QString candidate = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
-        const QByteArray to = QFile::encodeName(candidate);
+        const QByteArray to = PosixFiles::nativePath(candidate);
         int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // No atomic no-replace rename here: a hard link never replaces either.

@@ -13,25 +13,30 @@ namespace PlaylistsFile {
 
 inline constexpr char fileName[] = "Playlists.json";
 
-// The file's bytes for these playlists; none only when a text cannot be written as
-// UTF-8.
+// The file's bytes for these playlists; none when a text cannot be written as
+// UTF-8 (it holds a byte of a name that was not UTF-8).
 std::optional<QByteArray> encode(const QList<Playlist> &playlists);
 
-// All or nothing: not JSON, not an array, or one required member missing or of
-// the wrong type gives none. Other members are ignored.
+// All or nothing: not JSON, not an array, anything after the array (a NUL byte
+// included), or one required member missing or of the wrong type gives none.
+// Other members are ignored. Texts are kept whole, a leading U+FEFF included.
 std::optional<QList<Playlist>> decode(const QByteArray &bytes);
 
-// What reading the file at a path found.
+// What reading the file at a path found. Only a regular file (or one a link leads
+// to) is read, and never blocks: a FIFO or a device there is not opened.
 struct ReadResult
 {
     std::optional<QList<Playlist>> playlists; // none when missing or unreadable
-    bool unreadable = false;                  // something was there but could not be read or decoded
+    bool unreadable = false;                  // a regular file was there but could not be read or decoded
 };
 ReadResult read(const QString &path);
 
 // Replaces the file at path with the bytes through a temporary file in the same
-// folder, so that a reader sees the old content or the new one, never a part.
-// Returns an empty text on success, otherwise the error's description.
+// folder, so that a reader sees the old content or the new one, never a part. A
+// link is kept: the file it leads to is replaced. Anything at path that is not a
+// regular file (a FIFO, a socket, a device, a folder, a dangling link) is left as
+// it is and the write fails. Returns an empty text on success, otherwise the
+// error's description.
 QString writeAtomically(const QString &path, const QByteArray &bytes);
 
 // Renames the file at path to a name beside it that does not exist yet

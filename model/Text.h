@@ -5,6 +5,8 @@
 // Text rules shared by the model and the managers: texts are equal when they are
 // canonically equivalent, hash alike by the same rule, and are ordered by Unicode
 // scalar values after canonical composition (no locale, no case folding).
+// Paths are not such texts: they name files byte for byte and compare exactly
+// (QString ==, qHash); only their order in a listing follows compare().
 namespace Text {
 
 QString canonical(const QString &text); // NFC

@@ -1,20 +1,42 @@
 #include "platform/AudioFileProbe.h"
 
 #include "platform/FileErrors.h"
+#include "platform/PosixFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <string>
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
+#include <taglib/tfilestream.h>
 
 namespace {
 
-QString displayName(const QString &path)
+QString shownName(const QString &path)
 {
-    return QFileInfo(path).fileName();
+    return PosixFiles::displayText(PosixFiles::displayName(path));
 }
+
+// The tag library picks a file's format by the extension of its stream's name; an
+// open file has none, so the stream carries the one of the file's real name.
+class NamedStream : public TagLib::FileStream
+{
+public:
+    NamedStream(int fd, const QString &path)
+        : TagLib::FileStream(fd, /*openReadOnly=*/true)
+    {
+        const QString name = PosixFiles::displayName(path);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        m_name = "probe";
+        if (dot >= 0)
+            m_name += name.mid(dot).toLower().toStdString();
+    }
+    TagLib::FileName name() const override { return m_name.c_str(); }
+
+private:
+    std::string m_name;
+};
 
 } // namespace
 
@@ -22,34 +44,48 @@ namespace AudioFileProbe {
 
 std::optional<QString> readError(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return FileErrors::describe(EISDIR, path, FileErrors::Action::read);
-    QFile file(path);
-    if (!file.exists())
-        return FileErrors::describe(ENOENT, path, FileErrors::Action::read);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileErrors::describe(EACCES, path, FileErrors::Action::read);
+    int cause = 0;
+    if (!FileHandle::openRegularFile(path, &cause).isValid())
+        return FileErrors::describe(cause, path, FileErrors::Action::read);
     return std::nullopt;
 }
 
 Result probe(const QString &path)
 {
-    if (const auto error = readError(path))
-        return {*error, std::nullopt};
-    if (QFileInfo(path).size() == 0)
-        return {QStringLiteral("The file “%1” couldn’t be opened because it is empty.").arg(displayName(path)), std::nullopt};
+    Result result;
+    int cause = 0;
+    FileHandle file = FileHandle::openRegularFile(path, &cause);
+    if (!file.isValid()) {
+        result.error = FileErrors::describe(cause, path, FileErrors::Action::read);
+        return result;
+    }
+    struct stat st;
+    if (fstat(file.fd(), &st) == 0 && st.st_size == 0) {
+        result.error = QStringLiteral("The file “%1” couldn’t be opened because it is empty.").arg(shownName(path));
+        return result;
+    }
 
-    const QByteArray name = QFile::encodeName(path);
-    const TagLib::FileRef ref(name.constData(), true, TagLib::AudioProperties::Fast);
-    if (ref.isNull())
-        return {{}, std::nullopt};
-    const TagLib::AudioProperties *properties = ref.audioProperties();
-    if (!properties || properties->sampleRate() <= 0 || properties->lengthInMilliseconds() <= 0)
-        return {QStringLiteral("The file “%1” couldn’t be opened because it isn’t in a format that can be played.")
-                    .arg(displayName(path)),
-                std::nullopt};
-    return {{}, properties->lengthInMilliseconds() / 1000.0};
+    // The stream closes the descriptor it is given: it gets a copy.
+    const int copy = ::dup(file.fd());
+    if (copy < 0) {
+        result.error = FileErrors::describe(errno, path, FileErrors::Action::read);
+        return result;
+    }
+    NamedStream stream(copy, path);
+    {
+        const TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Fast);
+        if (!ref.isNull()) {
+            const TagLib::AudioProperties *properties = ref.audioProperties();
+            if (!properties || properties->sampleRate() <= 0 || properties->lengthInMilliseconds() <= 0) {
+                result.error = QStringLiteral("The file “%1” couldn’t be opened because it isn’t in a format that can be played.")
+                                   .arg(shownName(path));
+                return result;
+            }
+            result.duration = properties->lengthInMilliseconds() / 1000.0;
+        }
+    }
+    result.file = std::move(file);
+    return result;
 }
 
 } // namespace AudioFileProbe

@@ -4,7 +4,9 @@
 #include <functional>
 
 // File coordination: runs the accessor while holding an advisory lock (flock) of the
-// file, or of its folder while the file does not exist yet. Synchronous: returns when
+// file (a link is followed), or of its folder while there is no regular file there
+// (nothing yet, or a FIFO, socket or device, which is never opened). Never waits
+// on the file itself. Synchronous: returns when
 // the accessor has run, or at once with an error when no lock could be taken (the
 // accessor is then not run).
 class FileCoordinator

@@ -1,13 +1,14 @@
 #include "platform/FileErrors.h"
 
-#include <QFileInfo>
+#include "platform/PosixFiles.h"
+
 #include <cerrno>
 #include <cstring>
 
 namespace {
 QString quotedName(const QString &path)
 {
-    return QStringLiteral("“%1”").arg(QFileInfo(path).fileName());
+    return QStringLiteral("“%1”").arg(PosixFiles::displayText(PosixFiles::displayName(path)));
 }
 } // namespace
 
@@ -34,6 +35,12 @@ QString describe(int error, const QString &path, Action action)
         return QStringLiteral("The file %1 couldn’t be saved because there isn’t enough space.").arg(name);
     case EISDIR:
         return QStringLiteral("The file %1 couldn’t be %2 because it is a folder.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
+    case PosixFiles::kNotRegularFile:
+        return QStringLiteral("The file %1 couldn’t be %2 because it isn’t a regular file.")
+            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
+    case ELOOP:
+        return QStringLiteral("The file %1 couldn’t be %2 because its path leads round a loop of symbolic links.")
             .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
     default:
         return QStringLiteral("The file %1 couldn’t be %2: %3.")

@@ -39,4 +39,10 @@ std::optional<QByteArray> toJpeg(const QByteArray &data, int quality)
     return impl.toJpeg ? impl.toJpeg(data, quality) : std::nullopt;
 }
 
+QSize imageSize(const QString &path)
+{
+    const auto impl = current();
+    return impl.imageSize ? impl.imageSize(path) : QSize();
+}
+
 } // namespace ImageCodec

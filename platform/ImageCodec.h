@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
+#include <QString>
 #include <functional>
 #include <optional>
 
@@ -14,6 +16,9 @@ struct Implementation {
     // Re-encodes the decoded picture; none when it does not decode or encode.
     std::function<std::optional<QByteArray>(const QByteArray &data)> toPng;
     std::function<std::optional<QByteArray>(const QByteArray &data, int quality)> toJpeg;
+    // The size an image file's header gives (turned by its orientation); invalid when
+    // the file is not a picture that decodes here.
+    std::function<QSize(const QString &path)> imageSize;
 };
 
 void install(Implementation implementation);
@@ -22,5 +27,7 @@ bool canDecode(const QByteArray &data);
 std::optional<QByteArray> toPng(const QByteArray &data);
 // quality 0..100
 std::optional<QByteArray> toJpeg(const QByteArray &data, int quality);
+// Any thread; reads the header only.
+QSize imageSize(const QString &path);
 
 } // namespace ImageCodec

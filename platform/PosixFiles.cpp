@@ -1,11 +1,15 @@
 #include "platform/PosixFiles.h"
 
+#include "platform/Utf8.h"
+
 #include <QFile>
 #include <QList>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,28 +37,116 @@ QString knownReason(int error, Action action)
         return action == Action::create || action == Action::write
             ? QStringLiteral("a folder on its path doesn’t exist")
             : QStringLiteral("it doesn’t exist");
-    case EACCES:
-    case EPERM: return QStringLiteral("you don’t have permission to access it");
+    case EACCES: return QStringLiteral("you don’t have permission to access it");
+    // Not a matter of access rights: the system refuses the operation itself.
+    case EPERM: return QStringLiteral("the system doesn’t permit it");
+    case kLocked: return QStringLiteral("it is locked");
+    case kInLockedFolder: return QStringLiteral("the folder holding it is locked");
     case EEXIST:
     case ENOTEMPTY: return QStringLiteral("an item with the same name already exists");
     case ENOTDIR:
         return action == Action::open ? QStringLiteral("it isn’t a folder")
                                       : QStringLiteral("a part of its path isn’t a folder");
-    case ELOOP: return QStringLiteral("it is a symbolic link");
+    case ELOOP: return QStringLiteral("its path leads round a loop of symbolic links");
     case ENOSPC:
     case EDQUOT: return QStringLiteral("there isn’t enough space");
     case EROFS: return QStringLiteral("the volume is read-only");
     case ENAMETOOLONG: return QStringLiteral("its name is too long");
     case EISDIR: return QStringLiteral("it is a folder");
     case EINVAL: return QStringLiteral("the name isn’t valid");
-    case EBUSY: return QStringLiteral("it is in use");
+    case EBUSY: return QStringLiteral("the system is using it (a volume may be mounted there)");
     case kNotRegularFile: return QStringLiteral("it isn’t a regular file");
     default: return {};
     }
 }
 
-// Empties the folder open at `dirfd` (which this closes), never following a link.
-int removeContents(int dirfd)
+// "SUBJECT couldn’t be VERB because REASON."
+QString sentence(const QString &subject, int error, Action action)
+{
+    const QString why = knownReason(error, action);
+    if (why.isEmpty())
+        return QStringLiteral("%1 couldn’t be %2: %3.").arg(subject, verb(action), qt_error_string(error));
+    return QStringLiteral("%1 couldn’t be %2 because %3.").arg(subject, verb(action), why);
+}
+
+// Immutable and append-only items (chattr +i, +a) refuse every change, even by
+// their owner or the super-user.
+bool isLockedFile(int fd)
+{
+    int flags = 0;
+    return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL));
+}
+
+// The folder open at `dirfd`, which may be an O_PATH descriptor.
+bool isLockedFolder(int dirfd)
+{
+    const int fd = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = isLockedFile(fd);
+    close(fd);
+    return locked;
+}
+
+bool isLocked(int dirfd, const char *name)
+{
+    // Only files and folders are opened to ask: opening a device can have effects.
+    struct stat st;
+    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        return false;
+    const int fd = openat(dirfd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = isLockedFile(fd);
+    close(fd);
+    return locked;
+}
+
+// EPERM says only that the system refused; a lock on the item or on the folder
+// holding it (open at `dirfd`) is the usual cause, and the one a user can act on.
+int permissionCause(int error, int dirfd, const char *name)
+{
+    if (error != EPERM)
+        return error;
+    if (isLocked(dirfd, name))
+        return kLocked;
+    if (isLockedFolder(dirfd))
+        return kInLockedFolder;
+    return EPERM;
+}
+
+// The folder holding `path`, opened, and the last component of the path.
+struct Parent
+{
+    int fd = -1;
+    QByteArray name;
+    ~Parent()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+bool openParent(const QByteArray &path, Parent *parent)
+{
+    QByteArray p = path;
+    while (p.size() > 1 && p.endsWith('/'))
+        p.chop(1);
+    const qsizetype slash = p.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : p.left(slash);
+    parent->name = p.mid(slash + 1);
+    // O_PATH: removing or renaming an entry needs no right to read the folder.
+    parent->fd = open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return parent->fd >= 0 && !parent->name.isEmpty();
+}
+
+// Removes the entry `name` of the folder open at `dirfd`, a folder with all it
+// holds, never following a link. On failure *failed is the path, relative to that
+// folder, of the item that could not be removed.
+int removeEntry(int dirfd, const char *name, QByteArray *failed);
+
+// Empties the folder open at `dirfd` (which this closes).
+int removeContents(int dirfd, QByteArray *failed)
 {
     DIR *dir = fdopendir(dirfd);
     if (!dir) {
@@ -73,35 +165,58 @@ int removeContents(int dirfd)
     }
     int err = errno;
     for (qsizetype i = 0; err == 0 && i < names.size(); ++i) {
-        const char *n = names[i].constData();
-        if (unlinkat(dirfd, n, 0) == 0)
-            continue;
-        if (errno != EISDIR && errno != EPERM) {
-            err = errno;
-            break;
+        err = removeEntry(dirfd, names[i].constData(), failed);
+        // The folder being emptied is what holds the lock: name it, not the entry.
+        if (err == kInLockedFolder) {
+            failed->clear();
+            err = kLocked;
         }
-        // A folder (Linux answers EISDIR, POSIX allows EPERM).
-        const int sub = openat(dirfd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub < 0) {
-            err = errno;
-            break;
-        }
-        err = removeContents(sub);
-        if (err == 0 && unlinkat(dirfd, n, AT_REMOVEDIR) != 0)
-            err = errno;
     }
     closedir(dir);
     return err;
+}
+
+int removeEntry(int dirfd, const char *name, QByteArray *failed)
+{
+    if (unlinkat(dirfd, name, 0) == 0)
+        return 0;
+    int err = errno;
+    // A folder: Linux answers EISDIR, POSIX allows EPERM, which is also the answer
+    // for a locked file.
+    struct stat st;
+    if ((err == EISDIR || err == EPERM) && fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISDIR(st.st_mode)) {
+        const int sub = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) {
+            err = errno;
+        } else {
+            QByteArray inner;
+            err = removeContents(sub, &inner);
+            if (err) {
+                *failed = inner.isEmpty() ? QByteArray(name) : QByteArray(name) + '/' + inner;
+                return err;
+            }
+            if (unlinkat(dirfd, name, AT_REMOVEDIR) == 0)
+                return 0;
+            err = errno;
+        }
+    }
+    *failed = name;
+    return permissionCause(err, dirfd, name);
 }
 
 } // namespace
 
 QString describe(int error, Action action, const QString &name)
 {
-    const QString why = knownReason(error, action);
-    if (why.isEmpty())
-        return QStringLiteral("“%1” couldn’t be %2: %3.").arg(name, verb(action), qt_error_string(error));
-    return QStringLiteral("“%1” couldn’t be %2 because %3.").arg(name, verb(action), why);
+    return sentence(QStringLiteral("“%1”").arg(displayText(name)), error, action);
+}
+
+QString describeInside(int error, Action action, const QString &name, const QString &inner)
+{
+    return QStringLiteral("“%1” couldn’t be %2: %3")
+        .arg(displayText(name), verb(action),
+             sentence(QStringLiteral("“%1” inside it").arg(displayText(inner)), error, action));
 }
 
 QString describeBriefly(int error, Action action, const QString &name)
@@ -109,7 +224,7 @@ QString describeBriefly(int error, Action action, const QString &name)
     QString why = knownReason(error, action);
     if (why.isEmpty())
         why = qt_error_string(error);
-    return QStringLiteral("“%1” couldn’t be %2 (%3)").arg(name, verb(action), why);
+    return QStringLiteral("“%1” couldn’t be %2 (%3)").arg(displayText(name), verb(action), why);
 }
 
 QString displayName(const QString &path)
@@ -158,56 +273,7 @@ QByteArray nativePath(const QString &path)
 
 QString pathFromNative(const char *bytes, qsizetype size)
 {
-    const auto *s = reinterpret_cast<const unsigned char *>(bytes);
-    qsizetype i = 0;
-    while (i < size && s[i] < 0x80)
-        ++i;
-    if (i == size)
-        return QString::fromLatin1(bytes, size);
-
-    QString out;
-    out.reserve(size);
-    out.append(QLatin1StringView(bytes, i));
-    const auto continuation = [&](qsizetype at, unsigned char low = 0x80, unsigned char high = 0xBF) {
-        return at < size && s[at] >= low && s[at] <= high;
-    };
-    while (i < size) {
-        const unsigned char b = s[i];
-        char32_t c = 0;
-        qsizetype length = 0;
-        // Strict UTF-8: no overlong forms, no encoded surrogates, nothing above U+10FFFF.
-        if (b < 0x80) {
-            c = b;
-            length = 1;
-        } else if (b >= 0xC2 && b <= 0xDF && continuation(i + 1)) {
-            c = char32_t(b & 0x1F) << 6 | (s[i + 1] & 0x3F);
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF
-                   && continuation(i + 1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF)
-                   && continuation(i + 2)) {
-            c = char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F);
-            length = 3;
-        } else if (b >= 0xF0 && b <= 0xF4
-                   && continuation(i + 1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF)
-                   && continuation(i + 2) && continuation(i + 3)) {
-            c = char32_t(b & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 | char32_t(s[i + 2] & 0x3F) << 6
-                | (s[i + 3] & 0x3F);
-            length = 4;
-        }
-        if (length == 0) {
-            out.append(QChar(char16_t(0xDC00 + b)));
-            ++i;
-            continue;
-        }
-        if (c > 0xFFFF) {
-            out.append(QChar(QChar::highSurrogate(c)));
-            out.append(QChar(QChar::lowSurrogate(c)));
-        } else {
-            out.append(QChar(char16_t(c)));
-        }
-        i += length;
-    }
-    return out;
+    return Utf8::decode(bytes, size);
 }
 
 QString displayText(const QString &text)
@@ -261,33 +327,48 @@ int moveWithoutReplacing(const QString &from, const QString &to)
     const QByteArray dst = nativePath(to);
     if (src.isEmpty() || dst.isEmpty())
         return EINVAL;
+    int err = 0;
     if (renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // File systems without RENAME_NOREPLACE: check, then move.
-    struct stat st;
-    if (lstat(dst.constData(), &st) == 0)
-        return EEXIST;
-    return rename(src.constData(), dst.constData()) == 0 ? 0 : errno;
+    err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // File systems without RENAME_NOREPLACE: check, then move.
+        struct stat st;
+        if (lstat(dst.constData(), &st) == 0)
+            return EEXIST;
+        if (rename(src.constData(), dst.constData()) == 0)
+            return 0;
+        err = errno;
+    }
+    if (err != EPERM)
+        return err;
+    Parent source;
+    Parent target;
+    if (openParent(src, &source) && (err = permissionCause(err, source.fd, source.name.constData())) != EPERM)
+        return err;
+    if (openParent(dst, &target) && isLockedFolder(target.fd))
+        return kInLockedFolder;
+    return EPERM;
 }
 
-int removeItem(const QString &path)
+int removeItem(const QString &path, QString *failedItem)
 {
     const QByteArray p = nativePath(path);
     if (p.isEmpty())
         return EINVAL;
-    struct stat st;
-    if (lstat(p.constData(), &st) != 0)
-        return errno;
-    if (!S_ISDIR(st.st_mode))
-        return unlink(p.constData()) == 0 ? 0 : errno;
-    const int dirfd = open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirfd < 0)
-        return errno;
-    if (const int err = removeContents(dirfd))
-        return err;
-    return rmdir(p.constData()) == 0 ? 0 : errno;
+    Parent parent;
+    if (!openParent(p, &parent)) {
+        // "/" or a folder that cannot be opened: nothing to remove it from.
+        struct stat st;
+        return lstat(p.constData(), &st) != 0 ? errno : parent.fd < 0 ? errno : EBUSY;
+    }
+    QByteArray failed;
+    const int err = removeEntry(parent.fd, parent.name.constData(), &failed);
+    if (err && failedItem) {
+        const QByteArray inner = failed.mid(parent.name.size() + 1);
+        *failedItem = inner.isEmpty() ? path : pathFromNative(p + '/' + inner);
+    }
+    return err;
 }
 
 int makePath(const QString &path)

@@ -12,6 +12,10 @@ enum class Action { open, move, remove, create, write, read };
 
 // The description shown to the user: "“NAME” couldn’t be moved because ...".
 QString describe(int error, Action action, const QString &name);
+// For a folder that could only partly be removed, naming the item inside it that
+// stopped the removal (its path relative to the folder): "“NAME” couldn’t be
+// removed: “INNER” inside it couldn’t be removed because ...".
+QString describeInside(int error, Action action, const QString &name, const QString &inner);
 // The same as a clause, for longer messages: "“NAME” couldn’t be moved (...)".
 QString describeBriefly(int error, Action action, const QString &name);
 
@@ -32,8 +36,12 @@ inline QString pathFromNative(const QByteArray &bytes) { return pathFromNative(b
 // Text fit to show: the bytes carried as lone surrogates become U+FFFD.
 QString displayText(const QString &text);
 
-// The error value for "not a regular file" (no errno value names it).
+// Error values no errno value names: "not a regular file"; and the usual causes
+// of EPERM, an item locked against every change (immutable or append-only), or
+// held by a folder so locked.
 constexpr int kNotRegularFile = -1000;
+constexpr int kLocked = -1001;
+constexpr int kInLockedFolder = -1002;
 
 // Opens a user's file for reading without ever blocking on it: FIFOs, sockets and
 // devices (and links to them) are refused with kNotRegularFile, a link is followed
@@ -41,13 +49,15 @@ constexpr int kNotRegularFile = -1000;
 // with the cause in *error (an errno value or kNotRegularFile).
 int openRegularFile(const QString &path, int *error);
 
-// Renames `from` to `to`, failing with EEXIST when anything exists at `to`.
+// Renames `from` to `to`, failing with EEXIST when anything exists at `to`. A
+// refusal by the system names its cause where it can (kLocked, kInLockedFolder).
 int moveWithoutReplacing(const QString &from, const QString &to);
 
 // Removes the item at `path`; a folder goes with everything in it. A symbolic link
 // is removed itself, wherever it points. Stops at the first failure: what was
-// removed before stays removed.
-int removeItem(const QString &path);
+// removed before stays removed, and *failedItem is the path of the item that could
+// not be removed (`path` itself, or something inside it).
+int removeItem(const QString &path, QString *failedItem = nullptr);
 
 // Creates the folder and any missing folders above it.
 int makePath(const QString &path);

@@ -18,8 +18,13 @@
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
 #include "platform/TipStore.h"
+#include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
+#include "platform/qt/TextAndCodeAnalyzer.h"
+#include "viewers/ImageViewerModel.h"
+#include "viewers/PdfViewerModel.h"
+#include "viewers/TextViewerModel.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -36,6 +41,9 @@ SonvaleApp::SonvaleApp()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonvale"));
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
     QtImageCodec::install();
+    QtDesktop::install();
+    // Made by the Live Text worker on first use.
+    LiveTextQueue::installAnalyzerFactory([]() -> std::unique_ptr<ImageAnalyzer> { return TextAndCodeAnalyzer::create(); });
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);
@@ -98,6 +106,13 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");
     qmlRegisterType<PlaylistScreen>(kUri, 1, 0, "PlaylistScreen");
     qmlRegisterUncreatableType<PlaylistEntries>(kUri, 1, 0, "PlaylistEntries", QStringLiteral("Owned by PlaylistScreen"));
+    qmlRegisterType<TextViewerModel>(kUri, 1, 0, "TextViewerModel");
+    qmlRegisterType<PdfViewerModel>(kUri, 1, 0, "PdfViewerModel");
+    qmlRegisterType<ImageViewerModel>(kUri, 1, 0, "ImageViewerModel");
+    qmlRegisterUncreatableType<ZoomModel>(kUri, 1, 0, "ZoomModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }
@@ -106,6 +121,9 @@ bool SonvaleApp::load()
 {
     registerQmlTypes();
     m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The QML modules (Sonvale, Blocksmith) are in the resources: without this, an
+    // import of either finds its C++ types only, not its QML files in other folders.
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
     return !m_engine->rootObjects().isEmpty();
 }

@@ -1,12 +1,22 @@
 #include "platform/qt/QtAudioPlayer.h"
 
-#include <QFileInfo>
+#include "platform/PosixFiles.h"
+
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 
-QtAudioPlayer::QtAudioPlayer(const QString &path, std::optional<double> probedDuration, const QAudioDevice &device)
+namespace {
+QString shownName(const QString &path)
+{
+    return PosixFiles::displayText(PosixFiles::displayName(path));
+}
+} // namespace
+
+QtAudioPlayer::QtAudioPlayer(const QString &path, FileHandle file, std::optional<double> probedDuration,
+                             const QAudioDevice &device)
     : m_path(path)
+    , m_file(std::move(file))
     , m_probedDuration(probedDuration)
 {
     if (!device.isNull())
@@ -16,10 +26,12 @@ QtAudioPlayer::QtAudioPlayer(const QString &path, std::optional<double> probedDu
 
 bool QtAudioPlayer::load(QString *error)
 {
-    m_player.setSource(QUrl::fromLocalFile(m_path));
+    // "/proc/self/fd/N" names the open file: no name of the user's is parsed or
+    // re-encoded on the way to the back end.
+    m_player.setSource(QUrl::fromLocalFile(m_file.procPath()));
     if (m_player.error() != QMediaPlayer::NoError) {
         *error = m_player.errorString().isEmpty()
-            ? QStringLiteral("The file “%1” couldn’t be opened.").arg(QFileInfo(m_path).fileName())
+            ? QStringLiteral("The file “%1” couldn’t be opened.").arg(shownName(m_path))
             : m_player.errorString();
         return false;
     }
@@ -118,6 +130,6 @@ void QtAudioPlayer::onError(QMediaPlayer::Error error, const QString &descriptio
         return;
     m_failed = true; // one report per player: the back end may repeat itself
     notifyError(description.isEmpty()
-            ? QStringLiteral("The file “%1” couldn’t be played.").arg(QFileInfo(m_path).fileName())
+            ? QStringLiteral("The file “%1” couldn’t be played.").arg(shownName(m_path))
             : description);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioPlayer.h"
+#include "platform/FileHandle.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -9,13 +10,16 @@
 #include <optional>
 
 // An audio player on QMediaPlayer + QAudioOutput (GStreamer back end). Made only by
-// QtAudioPlayerFactory, which checks the file before handing it over.
+// QtAudioPlayerFactory, which checks the file before handing it over. The back end
+// reads the file through the handle, kept open for the player's life: it gets the
+// very file that was checked, whatever the bytes of its name.
 class QtAudioPlayer : public QObject, public AudioPlayer
 {
     Q_OBJECT
 
 public:
-    QtAudioPlayer(const QString &path, std::optional<double> probedDuration, const QAudioDevice &device);
+    QtAudioPlayer(const QString &path, FileHandle file, std::optional<double> probedDuration,
+                  const QAudioDevice &device);
 
     // Hands the file to the back end; false (with the back end's description) when it
     // refuses it at once.
@@ -38,6 +42,7 @@ private:
     void applyPendingPosition();
 
     QString m_path;
+    FileHandle m_file; // before m_player: closed only after the back end is gone
     std::optional<double> m_probedDuration;
     QMediaPlayer m_player;
     QAudioOutput m_output;

@@ -18,14 +18,14 @@ QtAudioPlayerFactory::QtAudioPlayerFactory()
 
 AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
 {
-    const AudioFileProbe::Result probe = AudioFileProbe::probe(path);
+    AudioFileProbe::Result probe = AudioFileProbe::probe(path);
     if (!probe.error.isEmpty())
         return {nullptr, probe.error};
 
     // Released players go with deleteLater: a player is often let go from inside
     // one of its own signals (the end of its file).
     std::shared_ptr<QtAudioPlayer> player(
-        new QtAudioPlayer(path, probe.duration, outputDevice()), [](QtAudioPlayer *p) { p->deleteLater(); });
+        new QtAudioPlayer(path, std::move(probe.file), probe.duration, outputDevice()), [](QtAudioPlayer *p) { p->deleteLater(); });
     QString error;
     if (!player->load(&error))
         return {nullptr, error};

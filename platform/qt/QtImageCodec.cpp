@@ -32,6 +32,7 @@ void install()
         [](const QByteArray &data) { return !data.isEmpty() && !ImageDecoder::decodeData(data, QSize(1, 1)).isNull(); },
         [](const QByteArray &data) { return encode(data, "PNG", -1); },
         [](const QByteArray &data, int quality) { return encode(data, "JPEG", quality); },
+        [](const QString &path) { return ImageDecoder::imageSize(path); },
     });
 }
 

@@ -1,11 +1,15 @@
+#include "common/SpecialFiles.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
+#include "platform/PosixFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -50,6 +54,20 @@ QStringList platformOrder(const QString &folder)
         names << QFile::decodeName(e->d_name);
     closedir(dir);
     return names;
+}
+
+// Makes a file (or, for a name ending in "/", a folder) named by the bytes.
+void make(const QByteArray &folder, const QByteArray &name)
+{
+    const QByteArray path = folder + '/' + name;
+    if (name.endsWith('/')) {
+        QCOMPARE(::mkdir(path.constData(), 0755), 0);
+        return;
+    }
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY2(fd >= 0, path.constData());
+    QVERIFY(::write(fd, path.constData(), size_t(path.size())) == path.size()); // each file holds its own name
+    ::close(fd);
 }
 
 QString enumerating(const QString &folderUrl)
@@ -142,6 +160,109 @@ private Q_SLOTS:
             enumerating(base + QStringLiteral("/My%20%231%20Caf%C3%A9%20%5B50%25%3F%5D/")),
             enumerating(base + QStringLiteral("/My%20%231%20Caf%C3%A9%20%5B50%25%3F%5D/Inner/")),
         }));
+    }
+
+    // Every name is listed as its own bytes, however it looks: names that show
+    // alike, or are canonically equivalent, stay apart and reach their own file.
+    void namesAreListedByteForByte_data()
+    {
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::addColumn<QStringList>("shown"); // name and extension as they are shown
+        QTest::newRow("byte that is not UTF-8 beside a real U+FFFD")
+            << QByteArrayList{"a\xff.mp3", "a\xef\xbf\xbd.mp3"}
+            << QStringList{QStringLiteral("a\ufffd|mp3"), QStringLiteral("a\ufffd|mp3")};
+        QTest::newRow("three names that show alike")
+            << QByteArrayList{"\xff.mp3", "\xfe.mp3", "\xef\xbf\xbd.mp3"}
+            << QStringList{QStringLiteral("\ufffd|mp3"), QStringLiteral("\ufffd|mp3"), QStringLiteral("\ufffd|mp3")};
+        QTest::newRow("Latin-1 name") << QByteArrayList{"caf\xe9.mp3"} << QStringList{QStringLiteral("caf\ufffd|mp3")};
+        QTest::newRow("leading U+FEFF") << QByteArrayList{"\xef\xbb\xbf" "bom first.mp3", "bom first.mp3"}
+                                        << QStringList{QStringLiteral("bom first|mp3"), QStringLiteral("\ufeffbom first|mp3")};
+        QTest::newRow("NFC beside NFD") << QByteArrayList{"caf\xc3\xa9.mp3", "cafe\xcc\x81.mp3"}
+                                        << QStringList{QStringLiteral("caf\u00e9|mp3"), QStringLiteral("cafe\u0301|mp3")};
+        QTest::newRow("newline") << QByteArrayList{"two\nlines.mp3"} << QStringList{QStringLiteral("two\nlines|mp3")};
+        QTest::newRow("folder with a byte that is not UTF-8")
+            << QByteArrayList{"bad\xff" "dir/", "bad\xff" "dir/in\xe9.txt"}
+            << QStringList{QStringLiteral("bad\ufffddir/"), QStringLiteral("in\ufffd|txt")};
+    }
+    void namesAreListedByteForByte()
+    {
+        QFETCH(QByteArrayList, names);
+        QFETCH(QStringList, shown);
+        TemporaryFolder tmp;
+        const QByteArray root = QFile::encodeName(tmp.path());
+        QSet<QByteArray> made;
+        for (const QByteArray &name : names) {
+            make(root, name);
+            made.insert(root + '/' + (name.endsWith('/') ? name.chopped(1) : name));
+        }
+        FilesystemManager manager;
+        QStringList seen;
+        QSet<QByteArray> listed;
+        std::function<void(const Listing &)> walk = [&](const Listing &listing) {
+            for (const FilesystemObject &item : listing) {
+                const QByteArray native = PosixFiles::nativePath(item.path());
+                listed.insert(native);
+                if (const FSDirectory *folder = item.asDirectory()) {
+                    seen << PosixFiles::displayText(folder->name) + QLatin1Char('/');
+                    QCOMPARE(PosixFiles::nativePath(folder->name), native.mid(native.lastIndexOf('/') + 1));
+                    walk(folder->files);
+                    continue;
+                }
+                const FSFile &file = item.file();
+                seen << PosixFiles::displayText(file.name) + QLatin1Char('|') + file.extension;
+                // The path reaches the very file: each holds its own name.
+                QFile content;
+                const int fd = ::open(native.constData(), O_RDONLY);
+                QVERIFY2(fd >= 0, native.constData());
+                QVERIFY(content.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+                QCOMPARE(content.readAll(), native);
+            }
+        };
+        walk(manager.files(tmp.path()));
+        QCOMPARE(listed, made);
+        // Canonically equivalent names compare equal and keep the platform's order.
+        seen.sort();
+        shown.sort();
+        QCOMPARE(seen, shown);
+    }
+
+    void folderLineShowsTheBytesOfItsName()
+    {
+        TemporaryFolder tmp;
+        const QByteArray root = QFile::encodeName(tmp.path());
+        make(root, "bad\xff" "dir/");
+        FilesystemManager manager;
+        ConsoleCapture console;
+        manager.files(tmp.path());
+        const QString base = QUrl::fromLocalFile(tmp.path()).toString(QUrl::FullyEncoded);
+        QCOMPARE(console.lines(), QStringList({enumerating(base + QLatin1Char('/')), enumerating(base + QStringLiteral("/bad%FFdir/"))}));
+    }
+
+    // FIFOs, sockets and devices are left out: opening one would refuse or wait for
+    // ever. Links are listed as they are, never followed (opening refuses them).
+    void specialFilesAreLeftOut_data()
+    {
+        QTest::addColumn<SpecialFiles::Kind>("kind");
+        QTest::addColumn<bool>("listed");
+        using SpecialFiles::Kind;
+        for (const auto &[kind, listed] : {std::pair{Kind::fifo, false}, {Kind::socket, false}, {Kind::deviceNode, false},
+                                           {Kind::deviceLink, true}, {Kind::danglingLink, true}, {Kind::linkLoop, true}})
+            QTest::newRow(SpecialFiles::name(kind)) << kind << listed;
+    }
+    void specialFilesAreLeftOut()
+    {
+        QFETCH(SpecialFiles::Kind, kind);
+        QFETCH(bool, listed);
+        QTemporaryDir tmp;
+        touch(tmp.filePath(QStringLiteral("song.mp3")));
+        const QString why = SpecialFiles::make(kind, QFile::encodeName(tmp.filePath(QStringLiteral("special.mp3"))));
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        FilesystemManager manager;
+        QStringList expected{QStringLiteral("audio song|mp3 song.mp3")};
+        if (listed)
+            expected.append(QStringLiteral("audio special|mp3 special.mp3"));
+        QCOMPARE(flattened(manager.files(tmp.path()), tmp.path()), expected);
     }
 
     void listsTheBrowsedRootWithoutAFolder()

@@ -4,7 +4,9 @@
 #include "model/Text.h"
 #include "model/ViewPath.h"
 #include "platform/AppInfo.h"
+#include "platform/PosixFiles.h"
 
+#include <QHash>
 #include <QSet>
 #include <QtTest>
 
@@ -36,15 +38,53 @@ private Q_SLOTS:
         QCOMPARE(qHash(a), qHash(c));
     }
 
+    // Names follow the canonical rules: two spellings of one name are one name.
     void textsAreEqualWhenCanonicallyEquivalent()
     {
         const QString composed = QStringLiteral("Caf\u00e9");
         const QString decomposed = QStringLiteral("Cafe\u0301");
         QVERIFY(Text::equal(composed, decomposed));
         QCOMPARE(Text::hash(composed), Text::hash(decomposed));
-        QVERIFY(file(composed) == file(decomposed));
-        QCOMPARE(qHash(file(composed)), qHash(file(decomposed)));
         QCOMPARE(Text::compare(composed, decomposed), 0);
+        FSFile a = file(QStringLiteral("/m/Song.mp3"));
+        FSFile b = a;
+        a.name = composed;
+        b.name = decomposed;
+        QVERIFY(a == b);
+    }
+
+    // A path names one file as the file system does, byte for byte: paths that look
+    // alike, or are canonically equivalent, are two files everywhere a file is a key
+    // (the tag editor's map, the queue, the navigation stack, playlists).
+    void pathsAreExact_data()
+    {
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("NFC and NFD") << QStringLiteral("/m/caf\u00e9.mp3") << QStringLiteral("/m/cafe\u0301.mp3");
+        QTest::newRow("byte that is not UTF-8, real U+FFFD")
+            << PosixFiles::pathFromNative(QByteArray("/m/a\xff.mp3")) << QStringLiteral("/m/a\ufffd.mp3");
+        QTest::newRow("two bytes that are not UTF-8")
+            << PosixFiles::pathFromNative(QByteArray("/m/\xff.mp3")) << PosixFiles::pathFromNative(QByteArray("/m/\xfe.mp3"));
+        QTest::newRow("leading U+FEFF") << QStringLiteral("/m/\ufeffbom first.mp3") << QStringLiteral("/m/bom first.mp3");
+    }
+    void pathsAreExact()
+    {
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        QVERIFY(file(one) != file(other));
+        QVERIFY(qHash(file(one)) != qHash(file(other)));
+        QHash<FSFile, QString> tags{{file(one), QStringLiteral("first")}, {file(other), QStringLiteral("second")}};
+        QCOMPARE(tags.size(), 2);
+        QCOMPARE(tags.value(file(one)), QStringLiteral("first"));
+        QCOMPARE(tags.value(file(other)), QStringLiteral("second"));
+
+        const FSDirectory folder{QStringLiteral("x"), one, {}};
+        const FSDirectory otherFolder{QStringLiteral("x"), other, {}};
+        QVERIFY(folder != otherFolder);
+        QCOMPARE(QSet<FilesystemObject>({FilesystemObject(folder), FilesystemObject(otherFolder)}).size(), 2);
+        QVERIFY(ViewPath::fileBrowser(folder, StorageLocation::local) != ViewPath::fileBrowser(otherFolder, StorageLocation::local));
+        QVERIFY(ViewPath::tagEditorSingle(file(one)) != ViewPath::tagEditorSingle(file(other)));
+        QVERIFY((PlaylistItem{0, one}) != (PlaylistItem{0, other}));
     }
 
     void textOrder_data()
@@ -170,6 +210,8 @@ private Q_SLOTS:
         QCOMPARE(file(inSubDocuments).containingFolderName(), QStringLiteral("Documents"));
         QCOMPARE(file(inAlbum).containingFolderName(), QStringLiteral("Album"));
         QCOMPARE(file(QStringLiteral("/cloud/Documents/Song.mp3")).containingFolderName(), QStringLiteral("Documents"));
+        QCOMPARE(file(PosixFiles::pathFromNative(QByteArray("/m/Caf\xe9/Song.mp3"))).containingFolderName(),
+                 QStringLiteral("Caf\ufffd"));
         // A path ending in "/" names a folder; its parent is the folder above.
         QCOMPARE(file(*documents + QStringLiteral("/Album/Disc 1/")).containingFolderName(), QStringLiteral("Album"));
     }

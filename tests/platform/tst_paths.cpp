@@ -2,6 +2,7 @@
 #include "platform/FileHandle.h"
 #include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
+#include "platform/Utf8.h"
 
 #include <QtTest>
 #include <QThread>
@@ -49,6 +50,29 @@ private Q_SLOTS:
         for (const QByteArray &n : names)
             paths.insert(PosixFiles::pathFromNative(n));
         QCOMPARE(paths.size(), int(std::size(names)));
+    }
+
+    // Texts stored as UTF-8 (the playlists file) are written whole or not at all.
+    void utf8KeepsTextsWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes"); // null: UTF-8 cannot hold the text
+        QTest::newRow("ascii") << QStringLiteral("/m/a.mp3") << QByteArray("/m/a.mp3");
+        QTest::newRow("leading U+FEFF") << QStringLiteral("\ufeffname") << QByteArray("\xef\xbb\xbfname");
+        QTest::newRow("pair") << QString::fromUcs4(U"\U0001F3B5") << QByteArray("\xf0\x9f\x8e\xb5");
+        QTest::newRow("byte carried from a name") << PosixFiles::pathFromNative(QByteArray("caf\xe9")) << QByteArray();
+        QTest::newRow("half a pair") << QStringLiteral("a") + QChar(char16_t(0xD83C)) << QByteArray();
+    }
+    void utf8KeepsTextsWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        const std::optional<QByteArray> encoded = Utf8::encode(text);
+        QCOMPARE(encoded.has_value(), !bytes.isNull());
+        if (encoded) {
+            QCOMPARE(*encoded, bytes);
+            QCOMPARE(Utf8::decode(*encoded), text);
+        }
     }
 
     void unrepresentableTextIsRefused_data()

@@ -1,4 +1,8 @@
+#include "common/SpecialFiles.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
+#include "managers/FilesystemManager.h"
+#include "platform/PosixFiles.h"
 #include "platform/qt/QtAudioPlayerFactory.h"
 #include "playback_helpers.h"
 
@@ -6,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 // The real player on the GStreamer back end, headless: with no sound server the
 // back end's automatic sink falls back to a sink that discards the samples at the
@@ -76,6 +82,78 @@ private Q_SLOTS:
             QVERIFY(!opened.player);
             QVERIFY2(opened.error.contains(error) && opened.error.contains(name), qPrintable(opened.error));
         }
+    }
+
+    // Only a regular file is opened to play, and nothing waits: a FIFO would block
+    // the open, a link to /dev/zero never ends. The line names what is there.
+    void refusesWhatIsNotARegularFile_data()
+    {
+        QTest::addColumn<SpecialFiles::Kind>("kind");
+        QTest::addColumn<QString>("error");
+        using SpecialFiles::Kind;
+        const QString notRegular = QStringLiteral("because it isn’t a regular file");
+        QTest::newRow("FIFO") << Kind::fifo << notRegular;
+        QTest::newRow("socket") << Kind::socket << notRegular;
+        QTest::newRow("device node") << Kind::deviceNode << notRegular;
+        QTest::newRow("link to a device") << Kind::deviceLink << notRegular;
+        QTest::newRow("dangling link") << Kind::danglingLink << QStringLiteral("because there is no such file");
+        QTest::newRow("link loop") << Kind::linkLoop << QStringLiteral("because its path leads round a loop of symbolic links");
+    }
+    void refusesWhatIsNotARegularFile()
+    {
+        QFETCH(SpecialFiles::Kind, kind);
+        QFETCH(QString, error);
+        const QString path = m_dir.filePath(QStringLiteral("special %1.mp3").arg(int(kind)));
+        if (const QString why = SpecialFiles::make(kind, QFile::encodeName(path)); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QtAudioPlayerFactory factory;
+        const AudioPlayerOpenResult opened = factory.open(path);
+        QVERIFY(!opened.player);
+        QCOMPARE(opened.error, QStringLiteral("The file “%1” couldn’t be opened %2.").arg(QFileInfo(path).fileName(), error));
+    }
+
+    // A name in Latin-1 ("café" with the byte E9), which is not UTF-8, from the
+    // listing through playing to its end, renaming and deleting.
+    void aNameThatIsNotUtf8ListsPlaysRenamesAndDeletes()
+    {
+        TemporaryFolder tmp;
+        const QByteArray native = QFile::encodeName(tmp.path()) + "/caf\xe9.mp3";
+        const QByteArray audio = Fixture::mp3Frames(300);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, audio.constData(), size_t(audio.size())), ssize_t(audio.size()));
+        ::close(fd);
+
+        FilesystemManager files;
+        const Listing listing = files.files(tmp.path());
+        QCOMPARE(listing.size(), size_t(1));
+        const FSFile file = listing.front().file();
+        QCOMPARE(PosixFiles::nativePath(file.path), native);
+        QCOMPARE(PosixFiles::displayText(file.name), QStringLiteral("caf\ufffd"));
+
+        PlaybackServices services;
+        services.players = std::make_shared<QtAudioPlayerFactory>();
+        PlaybackRig rig(services);
+        MediaPlayerManager &m = *rig.manager;
+        ConsoleCapture console;
+        m.play(file, true);
+        QVERIFY2(m.audioPlayer() && m.audioPlayer()->isPlaying(), qPrintable(console.lines().join(QLatin1Char('\n'))));
+        QCOMPARE(m.audioPlayer()->path(), file.path);
+        QTRY_VERIFY_WITH_TIMEOUT(!m.isPlaybackActive(), 10000);
+        // (The current file's title and artist are read apart from playing it.)
+        QCOMPARE(console.lines().filter(QStringLiteral("AVAudioPlayer")),
+                 (QStringList{"AVAudioPlayer finished playing!", "Killing AVAudioPlayer instance..."}));
+
+        console.clear();
+        files.renameFile(file, QStringLiteral("caf\u00e9 renamed"));
+        const QByteArray renamed = QFile::encodeName(tmp.path()) + "/caf\xc3\xa9 renamed.mp3";
+        struct stat st;
+        QVERIFY(::lstat(native.constData(), &st) != 0);
+        QVERIFY(::lstat(renamed.constData(), &st) == 0 && st.st_size == audio.size());
+
+        files.deleteItem(files.files(tmp.path()).front());
+        QVERIFY(files.files(tmp.path()).empty());
+        QCOMPARE(console.lines().filter(QStringLiteral("Error")), QStringList());
     }
 
     void usesTheGStreamerBackEnd()

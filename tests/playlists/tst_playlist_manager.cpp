@@ -1,6 +1,8 @@
+#include "common/SpecialFiles.h"
 #include "common/TestSandbox.h"
 #include "managers/PlaylistManager.h"
 #include "model/PlaylistsFile.h"
+#include "platform/PosixFiles.h"
 #include "platform/UserDefaults.h"
 #include "playlists_helpers.h"
 
@@ -405,6 +407,10 @@ private Q_SLOTS:
         QTest::newRow("device, wrong member type") << false << QByteArray(R"([{"id":"A","name":7}])");
         QTest::newRow("device, empty file") << false << QByteArray("");
         QTest::newRow("cloud, not an array") << true << QByteArray(R"({"id":"A","name":"N"})");
+        // Read whole: nothing before a NUL or before trailing bytes is taken for the file.
+        QTest::newRow("device, NUL then more") << false << kOne + QByteArray(1, '\0') + kCloudOne;
+        QTest::newRow("cloud, NUL then more") << true << kOne + QByteArray(1, '\0') + kCloudOne;
+        QTest::newRow("device, bytes after the array") << false << kOne + " and more";
     }
     void unreadableFileIsKeptAside()
     {
@@ -429,6 +435,70 @@ private Q_SLOTS:
         store.createPlaylist(QStringLiteral("Q"));
         QCOMPARE(console.lines().size(), 2);
         QCOMPARE(asideFiles(folder), aside);
+    }
+
+    // A "Playlists.json" that is no regular file is never waited on, read or
+    // replaced: the store starts empty and each save fails with its usual line.
+    void specialPlaylistsFileIsLeftAlone_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<SpecialFiles::Kind>("kind");
+        using SpecialFiles::Kind;
+        for (const bool cloud : {false, true})
+            for (const Kind kind : {Kind::fifo, Kind::socket, Kind::deviceNode, Kind::deviceLink, Kind::danglingLink, Kind::linkLoop})
+                QTest::addRow("%s, %s", cloud ? "cloud" : "device", SpecialFiles::name(kind)) << cloud << kind;
+    }
+    void specialPlaylistsFileIsLeftAlone()
+    {
+        QFETCH(bool, cloud);
+        QFETCH(SpecialFiles::Kind, kind);
+        const auto [folder, file] = useLocation(cloud);
+        QDir().mkpath(folder);
+        const QByteArray native = QFile::encodeName(file);
+        if (const QString why = SpecialFiles::make(kind, native); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const mode_t type = SpecialFiles::typeAt(native);
+
+        ConsoleCapture console;
+        PlaylistManager store; // a FIFO would block here, /dev/zero would fill the memory
+        QVERIFY(store.playlists().isEmpty());
+        QCOMPARE(console.lines(), QStringList{cloud ? kFromCloud : kScratch});
+        console.clear();
+        store.createPlaylist(QStringLiteral("P"));
+        QCOMPARE(console.lines(), cloud ? (QStringList{kSavingCloud, kCloudError}) : (QStringList{kSavingDevice, kDeviceError}));
+        QCOMPARE(SpecialFiles::typeAt(native), type);
+        QCOMPARE(entries(folder), QStringList{QStringLiteral("Playlists.json")});
+        QCOMPARE(store.playlists().size(), 1); // kept for a later save
+    }
+
+    // A link to a regular file is read and written through: the link stays.
+    void linkedFileIsReadAndWrittenThrough()
+    {
+        const QString elsewhere = m_cloud->path() + QStringLiteral("/kept/mine.json");
+        writeAll(elsewhere, kOne);
+        QDir().mkpath(documents());
+        QVERIFY(QFile::link(elsewhere, deviceFile()));
+        ConsoleCapture console;
+        PlaylistManager store;
+        QCOMPARE(describe(store.playlists()), QStringLiteral("A/One/[0:/m/a.mp3]"));
+        store.createPlaylist(QStringLiteral("P"));
+        QCOMPARE(console.lines(), (QStringList{kFromDevice, kSavingDevice, kSavedDevice}));
+        QCOMPARE(QFileInfo(deviceFile()).symLinkTarget(), elsewhere);
+        QCOMPARE(decodedFile(elsewhere), describe(store.playlists()));
+        QCOMPARE(entries(QFileInfo(elsewhere).absolutePath()), QStringList{QStringLiteral("mine.json")});
+    }
+
+    // A path that UTF-8 cannot hold (a name that was not UTF-8) fails the save; the
+    // file keeps what it had, nothing is turned into "?".
+    void textUtf8CannotHoldFailsTheSave()
+    {
+        place(deviceFile(), kOne);
+        PlaylistManager store;
+        ConsoleCapture console;
+        store.addItem(PosixFiles::pathFromNative(QByteArray("/m/caf\xe9.mp3")), QStringLiteral("A"));
+        QCOMPARE(console.lines(), QStringList{QStringLiteral("Error while encoding playlists")});
+        QCOMPARE(readAll(deviceFile()), kOne);
+        QCOMPARE(store.playlists().first().items->size(), 2);
     }
 
     void keptFilesNeverReplaceEachOther()
@@ -479,7 +549,9 @@ private Q_SLOTS:
             PlaylistManager store;
             store.createPlaylist(QString::fromUtf8("Road \"trip\" \\ caf\u00e9 \U0001F3B5\t"));
             store.createPlaylist(QString());
+            store.createPlaylist(QStringLiteral("\ufeffstarts with a byte order mark"));
             const QString id = store.playlists().first().id;
+            store.addItem(QStringLiteral("\ufeff/m/bom.mp3"), id);
             store.addItem(QString::fromUtf8("/m/\u65e5\u672c/a #?%.mp3"), id);
             store.addItem(QString::fromUtf8("/m/\u65e5\u672c/a #?%.mp3"), id);
             QList<Playlist> more = store.playlists();

@@ -1,5 +1,6 @@
 #include "common/TestSandbox.h"
 #include "model/PlaylistsFile.h"
+#include "platform/PosixFiles.h"
 #include "playlists_helpers.h"
 
 #include <QSet>
@@ -42,6 +43,10 @@ private Q_SLOTS:
         QTest::newRow("escapes and non-ASCII")
             << QByteArray("[{\"id\":\"A\",\"name\":\"Caf\\u00e9 \\\"x\\\"\",\"items\":[{\"order\":0,\"path\":\"/m/\xe6\x97\xa5\\/\\ud83d\\ude00.mp3\"}]}]")
             << QString::fromUtf8("A/Caf\u00e9 \"x\"/[0:/m/\u65e5/\U0001F600.mp3]");
+        QTest::newRow("texts starting with U+FEFF")
+            << QByteArray("[{\"id\":\"A\",\"name\":\"\xef\xbb\xbfMix\",\"items\":[{\"order\":0,\"path\":\"\xef\xbb\xbf/m/a.mp3\"}]},"
+                          "{\"id\":\"B\",\"name\":\"\\ufeffEscaped\"}]")
+            << QStringLiteral("A/\ufeffMix/[0:\ufeff/m/a.mp3] ; B/\ufeffEscaped/-");
         QTest::newRow("spaces, line breaks, byte order mark")
             << QByteArray("\xef\xbb\xbf [\n  { \"id\" : \"A\",\n \"name\" : \"N\" }\n]\n") << "A/N/-";
     }
@@ -66,6 +71,10 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << QByteArray("Playlists");
         QTest::newRow("cut short") << QByteArray(R"([{"id":"A","name":)");
         QTest::newRow("text after the array") << QByteArray("[] []");
+        // The parser would stop at a NUL and take what comes before it for the file.
+        QTest::newRow("NUL, then more") << QByteArray("[{\"id\":\"A\",\"name\":\"N\"}]\0[{\"id\":\"B\"}]", 36);
+        QTest::newRow("NUL at the end") << QByteArray("[]\0", 3);
+        QTest::newRow("NUL in a text") << QByteArray("[{\"id\":\"A\",\"name\":\"a\0b\"}]", 25);
         QTest::newRow("comment") << QByteArray("[/* none */]");
         QTest::newRow("object, not array") << QByteArray(R"({"id":"A","name":"N"})");
         QTest::newRow("string, not array") << QByteArray(R"("[]")");
@@ -112,6 +121,9 @@ private Q_SLOTS:
         QTest::newRow("64-bit limits")
             << QList<Playlist>{playlist("A", "N", QList<PlaylistItem>{{std::numeric_limits<qint64>::max(), "p"}, {std::numeric_limits<qint64>::min(), "q"}})}
             << QByteArray(R"([{"id":"A","name":"N","items":[{"order":9223372036854775807,"path":"p"},{"order":-9223372036854775808,"path":"q"}]}])");
+        QTest::newRow("leading U+FEFF kept")
+            << QList<Playlist>{playlist("A", QStringLiteral("\ufeffMix"), QList<PlaylistItem>{{0, QStringLiteral("\ufeff/a")}})}
+            << QByteArray("[{\"id\":\"A\",\"name\":\"\xef\xbb\xbfMix\",\"items\":[{\"order\":0,\"path\":\"\xef\xbb\xbf/a\"}]}]");
         QTest::newRow("escapes, non-ASCII as UTF-8")
             << QList<Playlist>{playlist("A", QString::fromUtf8("q\"b\\n\nt\t\x01/\u00e9\U0001F600"), std::nullopt)}
             << QByteArray("[{\"id\":\"A\",\"name\":\"q\\\"b\\\\n\\nt\\t\\u0001/\xc3\xa9\xf0\x9f\x98\x80\"}]");
@@ -127,6 +139,22 @@ private Q_SLOTS:
         const auto decoded = PlaylistsFile::decode(*bytes);
         QVERIFY(decoded.has_value());
         QCOMPARE(describe(*decoded), describe(playlists));
+    }
+
+    // A byte carried from a name that was not UTF-8 cannot be written as JSON text:
+    // the encoding fails as a whole, it never turns into "?".
+    void textsUtf8CannotHoldFailTheEncoding_data()
+    {
+        QTest::addColumn<QList<Playlist>>("playlists");
+        const QString latin1 = PosixFiles::pathFromNative(QByteArray("/m/caf\xe9.mp3"));
+        QTest::newRow("path") << QList<Playlist>{playlist("A", "N", QList<PlaylistItem>{{0, "/m/ok.mp3"}, {1, latin1}})};
+        QTest::newRow("name") << QList<Playlist>{playlist("A", "ok", std::nullopt), playlist("B", latin1, std::nullopt)};
+        QTest::newRow("half a pair") << QList<Playlist>{playlist(QStringLiteral("A") + QChar(char16_t(0xD83C)), "N", std::nullopt)};
+    }
+    void textsUtf8CannotHoldFailTheEncoding()
+    {
+        QFETCH(QList<Playlist>, playlists);
+        QVERIFY(!PlaylistsFile::encode(playlists).has_value());
     }
 
     void unknownMembersAreNotWrittenBack()

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/PosixFiles.h"
+
+#include <QTemporaryDir>
+
+// A QTemporaryDir that also goes when it holds names that are not UTF-8, which
+// QDir cannot name and so cannot remove.
+class TemporaryFolder : public QTemporaryDir
+{
+public:
+    ~TemporaryFolder() { PosixFiles::removeItem(path()); }
+};

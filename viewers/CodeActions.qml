@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import Blocksmith
+import Sonvale
+
+// A button under each code found in the picture: a web or mail address opens on a tap
+// (and can be copied beside it); any other payload can only be copied.
+Item {
+    id: root
+
+    required property ImageViewerModel viewer
+    required property Item picture
+    readonly property alias codes: codes
+
+    Repeater {
+        id: codes
+        model: root.viewer.codes
+        delegate: Row {
+            id: pill
+            required property int index
+            required property string displayText
+            required property bool openable
+            required property rect rect
+            // No wider than the code (with a little room), so neighbouring codes keep apart.
+            readonly property real room: Math.max(120, rect.width * root.picture.width + 40)
+            spacing: 4
+            x: Math.max(4, Math.min(root.width - width - 4,
+                   root.picture.x + (rect.x + rect.width / 2) * root.picture.width - width / 2))
+            y: Math.max(4, Math.min(root.height - height - 4,
+                   root.picture.y + (rect.y + rect.height) * root.picture.height + 6))
+
+            Button {
+                objectName: pill.openable ? "openCodeButton" : "copyCodeButton"
+                width: Math.min(implicitWidth, pill.room - (pill.openable ? copyLink.width + pill.spacing : 0))
+                text: Kit.localizedString(pill.openable ? "ImageViewer.Code.Open" : "ImageViewer.Code.Copy",
+                                          [pill.displayText])
+                icon.source: Kit.symbolSource(pill.openable ? "link" : "doc.on.doc", palette.buttonText)
+                Accessible.name: text
+                onClicked: pill.openable ? root.viewer.activateCode(pill.index) : root.viewer.copyCode(pill.index)
+            }
+            Button {
+                id: copyLink
+                objectName: "copyLinkButton"
+                visible: pill.openable
+                width: height
+                text: Kit.localizedString("ImageViewer.Copy")
+                display: AbstractButton.IconOnly
+                icon.source: Kit.symbolSource("doc.on.doc", palette.buttonText)
+                Accessible.name: Kit.localizedString("ImageViewer.Code.Copy", [pill.displayText])
+                onClicked: root.viewer.copyCode(pill.index)
+            }
+        }
+    }
+
+    // A short confirmation after a copy.
+    Label {
+        id: copied
+        objectName: "copiedNote"
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 12 }
+        text: Kit.localizedString("ImageViewer.Copied")
+        padding: 8
+        opacity: 0
+        background: Rectangle { radius: height / 2; color: palette.window; opacity: 0.9 }
+        Accessible.role: Accessible.Alert
+        Accessible.ignored: opacity === 0
+        Connections {
+            target: root.viewer
+            function onCopied() { copyNote.restart() }
+        }
+        SequentialAnimation {
+            id: copyNote
+            NumberAnimation { target: copied; property: "opacity"; to: 1; duration: 120 }
+            PauseAnimation { duration: 1200 }
+            NumberAnimation { target: copied; property: "opacity"; to: 0; duration: 300 }
+        }
+    }
+}

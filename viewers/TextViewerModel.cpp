@@ -1,0 +1,96 @@
+#include "viewers/TextViewerModel.h"
+
+#include "managers/NowPlayingBarManager.h"
+#include "platform/Console.h"
+#include "platform/MainThread.h"
+#include "platform/PosixFiles.h"
+#include "viewers/TextFileReading.h"
+
+#include <QThreadPool>
+
+TextViewerModel::TextViewerModel(QObject *parent) : QObject(parent) {}
+
+TextViewerModel::~TextViewerModel()
+{
+    screenDisappeared();
+}
+
+void TextViewerModel::setViewPath(const ViewPath &viewPath)
+{
+    m_viewPath = viewPath;
+    m_file = viewPath.file();
+    Q_EMIT viewPathChanged();
+}
+
+QString TextViewerModel::title() const
+{
+    return PosixFiles::displayText(m_file.name);
+}
+
+void TextViewerModel::setNowPlayingBarManager(NowPlayingBarManager *manager)
+{
+    if (m_barManager == manager)
+        return;
+    if (m_barManager)
+        disconnect(m_barManager, nullptr, this, nullptr);
+    m_barManager = manager;
+    if (manager)
+        connect(manager, &NowPlayingBarManager::isKeyboardShowingChanged, this, &TextViewerModel::bottomInsetChanged);
+    Q_EMIT nowPlayingBarManagerChanged();
+    Q_EMIT bottomInsetChanged();
+}
+
+int TextViewerModel::bottomInset() const
+{
+    return m_barManager && m_barManager->isKeyboardShowing() ? 0 : kBottomInset;
+}
+
+void TextViewerModel::loadText()
+{
+    const bool wasLoading = isLoading();
+    const quint64 token = ++m_loadToken;
+    if (!wasLoading)
+        Q_EMIT isLoadingChanged();
+    QThreadPool::globalInstance()->start([guard = MainThread::Guard(this), self = QPointer<TextViewerModel>(this),
+                                          path = m_file.path, token] {
+        TextFileReading::Result result = TextFileReading::read(path);
+        QStringList chunks = result.text ? TextChunksModel::split(*result.text) : QStringList();
+        guard.post([self, token, result = std::move(result), chunks = std::move(chunks)]() mutable {
+            if (!result.text)
+                Console::printLine(result.failure);
+            if (token < self->m_appliedToken)
+                return;
+            self->m_appliedToken = token;
+            if (result.text && *result.text != self->m_text) {
+                self->m_text = std::move(*result.text);
+                self->m_chunks.setChunks(std::move(chunks));
+                Q_EMIT self->textChanged();
+            }
+            if (!self->isLoading())
+                Q_EMIT self->isLoadingChanged();
+        });
+    });
+}
+
+void TextViewerModel::keyboardWillShow()
+{
+    setKeyboardFlag(true);
+}
+
+void TextViewerModel::keyboardWillHide()
+{
+    setKeyboardFlag(false);
+}
+
+void TextViewerModel::screenDisappeared()
+{
+    if (m_setKeyboardFlag)
+        setKeyboardFlag(false);
+}
+
+void TextViewerModel::setKeyboardFlag(bool showing)
+{
+    m_setKeyboardFlag = showing;
+    if (m_barManager)
+        m_barManager->setKeyboardShowing(showing);
+}
