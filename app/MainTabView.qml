@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Blocksmith
 import Sonvale
 
 // The window's content: the Files stack with the now-playing bar and its translucent
@@ -48,12 +49,6 @@ Item {
             color: palette.window
             opacity: 0.72
         }
-        Rectangle {
-            anchors { left: parent.left; right: parent.right; top: parent.top }
-            height: 1
-            color: palette.mid
-            opacity: 0.5
-        }
     }
 
     // The bar's place: a touch on it anywhere outside its own buttons toggles the sheet.
@@ -64,6 +59,11 @@ Item {
         enabled: root.barShown
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: root.barHeight
+
+        // For a screen reader the bar is the button that opens the sheet.
+        Accessible.role: Accessible.Button
+        Accessible.name: Kit.localizedString("NowPlaying.OpenSheet")
+        Accessible.onPressAction: root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
 
         TapHandler {
             onTapped: root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
@@ -77,11 +77,13 @@ Item {
                     root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
             }
         }
-        // Made afresh each time the bar is shown again.
+        // Made afresh each time the bar is shown again. Hidden while the open sheet
+        // covers it, so its scrolling title draws no frames nobody sees.
         Loader {
             id: barLoader
             anchors.fill: parent
             active: root.barShown
+            visible: !sheet.opened
             source: Qt.resolvedUrl("../nowplaying/NowPlayingBar.qml")
         }
     }
@@ -94,7 +96,10 @@ Item {
         height: root.height * 0.94
         dragMargin: 0
         interactive: opened
+        // Escape closes it.
+        focus: true
         onClosed: root.isNowPlayingSheetPresented = false
+        onOpened: sheetLoader.forceActiveFocus()
 
         // The drag indicator.
         Rectangle {
@@ -104,9 +109,14 @@ Item {
             z: 1
         }
         Loader {
+            id: sheetLoader
             anchors.fill: parent
             active: sheet.visible
             source: Qt.resolvedUrl("../nowplaying/NowPlayingView.qml")
+        }
+        Connections {
+            target: sheetLoader.item
+            function onDismissRequested() { sheet.close() }
         }
     }
 

@@ -122,7 +122,7 @@ int extract(const QStringList &args)
     FilesystemManager manager;
     FSFile archive{QString(), QStringLiteral("zip"), args.first(), FileType::zip, QString()};
     manager.extractZIP(
-        archive, TextEncoding::shiftJIS, {},
+        archive, TextEncoding::shiftJIS, &manager, {},
         [](const QString &error) {
             std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
             QCoreApplication::exit(1);

@@ -4,7 +4,10 @@ entries below 30 folders, like a music collection: mostly incompressible audio-l
 files of 20 to 210 KB, some compressible text, a few names outside ASCII (written
 with the UTF-8 flag, as every archiver does today). Repeatable (fixed seed).
 
-usage: make_archive.py ZIP [--entries N] [--megabytes M]
+With --deep N it makes instead an archive of one small file N folders deep
+("d/d/.../d/leaf.txt"), the case where the cost of reaching a folder shows.
+
+usage: make_archive.py ZIP [--entries N] [--megabytes M] [--deep N]
 """
 import argparse
 import random
@@ -25,7 +28,13 @@ def main():
     p.add_argument("zip")
     p.add_argument("--entries", type=int, default=3000)
     p.add_argument("--megabytes", type=int, default=300)
+    p.add_argument("--deep", type=int, default=0)
     a = p.parse_args()
+    if a.deep:
+        with zipfile.ZipFile(a.zip, "w", compression=zipfile.ZIP_DEFLATED) as z:
+            z.writestr("d/" * a.deep + "leaf.txt", b"leaf\n" * 100)
+        print(f"one entry {a.deep} folders deep in {a.zip}")
+        return
     rng = random.Random(3)
     # audio averages the mean, text a third of it: 0.87 of the mean overall
     mean = int(a.megabytes * 1e6 / a.entries / 0.87)

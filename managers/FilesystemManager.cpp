@@ -9,7 +9,6 @@
 #include "platform/FileCoordinator.h"
 #include "platform/PosixFiles.h"
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +57,7 @@ QString refusedNameDescription(const QString &item, const QString &newName)
 
 FilesystemManager::FilesystemManager(QObject *parent)
     : QObject(parent)
+    , m_extractionWorkers(std::make_unique<ExtractionWorkers>())
 {
     QString error;
     const auto documents = AppInfo::documentsDirectory(&error);
@@ -70,16 +70,7 @@ FilesystemManager::FilesystemManager(QObject *parent)
     m_directory = m_documentsDirectoryURL;
 }
 
-FilesystemManager::~FilesystemManager()
-{
-    {
-        QMutexLocker lock(&m_runningMutex);
-        for (const auto &weak : m_running)
-            if (const auto progress = weak.lock())
-                progress->cancel();
-    }
-    m_extractionPool.waitForDone();
-}
+FilesystemManager::~FilesystemManager() = default;
 
 void FilesystemManager::setStorageLocation(StorageLocation location)
 {
@@ -174,10 +165,11 @@ void FilesystemManager::createPlaceholderFiles()
     }
 }
 
-void FilesystemManager::extractZIP(const FSFile &file, TextEncoding encoding, std::function<void()> onProgressChange,
-                                   std::function<void(const QString &)> onError, std::function<void()> onCompletion)
+void FilesystemManager::extractZIP(const FSFile &file, TextEncoding encoding, QObject *context,
+                                   std::function<void()> onProgressChange, std::function<void(const QString &)> onError,
+                                   std::function<void()> onCompletion)
 {
-    ZipExtraction::start(this, file.path, encoding,
+    ZipExtraction::start(this, file.path, encoding, context,
                          {std::move(onProgressChange), std::move(onError), std::move(onCompletion)});
 }
 
@@ -185,20 +177,4 @@ void FilesystemManager::publishExtractionProgress(std::shared_ptr<ExtractionProg
 {
     m_extractionProgress = std::move(progress);
     Q_EMIT extractionProgressChanged();
-}
-
-void FilesystemManager::addRunningExtraction(const std::shared_ptr<ExtractionProgress> &progress)
-{
-    QMutexLocker lock(&m_runningMutex);
-    std::erase_if(m_running, [](const std::weak_ptr<ExtractionProgress> &w) { return w.expired(); });
-    m_running.push_back(progress);
-}
-
-void FilesystemManager::removeRunningExtraction(const ExtractionProgress *progress)
-{
-    QMutexLocker lock(&m_runningMutex);
-    std::erase_if(m_running, [progress](const std::weak_ptr<ExtractionProgress> &w) {
-        const auto p = w.lock();
-        return !p || p.get() == progress;
-    });
 }

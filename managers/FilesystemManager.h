@@ -5,15 +5,13 @@
 #include "platform/ExtractionProgress.h"
 #include "platform/TextEncoding.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
+class ExtractionWorkers;
 class ZipExtraction;
 
 // The program's single point of access to the file system. Every operation runs on
@@ -62,12 +60,21 @@ public:
     void createPlaceholderFiles();
 
     // Extracts the archive into a folder beside it named after it, off the main
-    // thread. The callbacks run on the main thread; exactly one of onCompletion and
-    // onError is called, or neither when the extraction is cancelled through
-    // extractionProgress(). A Shift JIS attempt that fails is followed by one
-    // attempt with UTF-8.
-    void extractZIP(const FSFile &file, TextEncoding encoding, std::function<void()> onProgressChange,
-                    std::function<void(const QString &)> onError, std::function<void()> onCompletion);
+    // thread. A Shift JIS attempt that fails is followed by one attempt with UTF-8.
+    // A failed attempt takes away what it wrote (never what the folder held
+    // before); a cancelled one keeps the files it completed.
+    //
+    // The callbacks run on the main thread, for `context` (the caller): while it
+    // exists, onProgressChange comes each time the completed fraction of
+    // extractionProgress() changes, then exactly one of onError (the description)
+    // and onCompletion, or neither when the extraction is cancelled through
+    // extractionProgress() ("ZIP extraction cancelled!" is printed). Once the
+    // context is destroyed nothing more reaches it, and the extraction still runs
+    // to its end: its files are written, a cancel still stops it. A null context
+    // hears nothing.
+    void extractZIP(const FSFile &file, TextEncoding encoding, QObject *context,
+                    std::function<void()> onProgressChange, std::function<void(const QString &)> onError,
+                    std::function<void()> onCompletion);
 
     // The latest extraction attempt's progress; kept after the extraction ends.
     ExtractionProgress *extractionProgress() const { return m_extractionProgress.get(); }
@@ -79,9 +86,7 @@ Q_SIGNALS:
 private:
     friend class ZipExtraction;
     void publishExtractionProgress(std::shared_ptr<ExtractionProgress> progress);
-    void addRunningExtraction(const std::shared_ptr<ExtractionProgress> &progress);
-    void removeRunningExtraction(const ExtractionProgress *progress);
-    QThreadPool &extractionPool() { return m_extractionPool; }
+    ExtractionWorkers &extractionWorkers() { return *m_extractionWorkers; }
 
     std::optional<QString> m_directory;
     StorageLocation m_storageLocation = StorageLocation::local;
@@ -89,8 +94,5 @@ private:
     std::optional<QString> m_cloudDocumentsDirectoryURL;
     std::optional<QString> m_externalDirectoryURL;
     std::shared_ptr<ExtractionProgress> m_extractionProgress;
-
-    QThreadPool m_extractionPool;
-    QMutex m_runningMutex;
-    std::vector<std::weak_ptr<ExtractionProgress>> m_running;
+    std::unique_ptr<ExtractionWorkers> m_extractionWorkers;
 };

@@ -1,5 +1,6 @@
 #include "managers/PlaybackServices.h"
 
+#include "platform/FakeAudioOutputList.h"
 #include "platform/FakeAudioPlayer.h"
 
 PlaybackServices PlaybackServices::withDefaults() const
@@ -15,5 +16,7 @@ PlaybackServices PlaybackServices::withDefaults() const
         services.interruptions = std::make_shared<InterruptionSource>();
     if (!services.audioSession)
         services.audioSession = std::make_shared<AudioSession>();
+    if (!services.outputs)
+        services.outputs = std::make_shared<FakeAudioOutputList>();
     return services;
 }

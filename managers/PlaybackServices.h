@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioOutputList.h"
 #include "platform/AudioPlayer.h"
 #include "platform/AudioSession.h"
 #include "platform/InterruptionSource.h"
@@ -18,6 +19,8 @@ struct PlaybackServices
     std::shared_ptr<NowPlayingInfoCenter> nowPlaying;
     std::shared_ptr<InterruptionSource> interruptions;
     std::shared_ptr<AudioSession> audioSession;
+    // The outputs the user can choose from; the choice itself is the players'.
+    std::shared_ptr<AudioOutputList> outputs;
 
     // Fills every service not set with its in-memory default.
     PlaybackServices withDefaults() const;

@@ -6,8 +6,9 @@
 #include "platform/ExtractionProgress.h"
 #include "platform/PosixFiles.h"
 #include "platform/ZipArchive.h"
+#include "platform/ZipSource.h"
+#include "platform/ZipThreads.h"
 
-#include <QMetaObject>
 #include <sys/resource.h>
 
 namespace {
@@ -15,8 +16,8 @@ namespace {
 const QString kErrorPrefix = QStringLiteral("Error occurred while extracting ZIP: ");
 const QString kCancelled = QStringLiteral("ZIP extraction cancelled!");
 
-// Background work yields to the interface: the nice value of this (pool) thread,
-// which the reader's helper threads inherit.
+// Background work yields to the interface: the nice value of this thread, which
+// the reader's helper threads inherit.
 void lowerPriority()
 {
     setpriority(PRIO_PROCESS, 0, 10);
@@ -24,39 +25,63 @@ void lowerPriority()
 
 } // namespace
 
-ZipExtraction::ZipExtraction(FilesystemManager *manager, QString archivePath, QString destination,
+ExtractionWorkers::~ExtractionWorkers()
+{
+    for (Worker &worker : m_workers)
+        if (const auto progress = worker.progress.lock())
+            progress->cancel();
+    for (Worker &worker : m_workers)
+        worker.thread.join();
+}
+
+bool ExtractionWorkers::start(const std::shared_ptr<ExtractionProgress> &progress, std::function<void()> work,
+                              int *error)
+{
+    std::erase_if(m_workers, [](Worker &worker) {
+        if (!worker.done->load(std::memory_order_acquire))
+            return false;
+        worker.thread.join(); // it has only to return
+        return true;
+    });
+    Worker worker{{}, progress, std::make_shared<std::atomic<bool>>(false)};
+    const bool started = ZipThreads::start(
+        &worker.thread,
+        [work = std::move(work), done = worker.done] {
+            work();
+            done->store(true, std::memory_order_release);
+        },
+        error);
+    if (started)
+        m_workers.push_back(std::move(worker));
+    return started;
+}
+
+ZipExtraction::ZipExtraction(FilesystemManager *manager, QString archivePath, QString destination, QObject *context,
                              ExtractionCallbacks callbacks)
     : m_manager(manager)
+    , m_managerGuard(manager)
+    , m_contextGuard(context)
     , m_archivePath(std::move(archivePath))
     , m_destination(std::move(destination))
     , m_callbacks(std::move(callbacks))
 {
 }
 
-template <typename F>
-void ZipExtraction::post(F &&f)
-{
-    // Queued on the main thread behind everything queued before, progress included.
-    QMetaObject::invokeMethod(m_manager, std::forward<F>(f), Qt::QueuedConnection);
-}
-
 void ZipExtraction::start(FilesystemManager *manager, const QString &archivePath, TextEncoding encoding,
-                          ExtractionCallbacks callbacks)
+                          QObject *context, ExtractionCallbacks callbacks)
 {
     // The folder is the archive's path without its extension: "Live.zip" gives "Live".
     const QString name = PosixFiles::displayName(archivePath);
     const QString stem = FolderListing::withoutExtension(name);
     const QString destination = archivePath.left(archivePath.size() - name.size()) + stem;
-    std::shared_ptr<ZipExtraction> call(new ZipExtraction(manager, archivePath, destination, std::move(callbacks)));
+    std::shared_ptr<ZipExtraction> call(
+        new ZipExtraction(manager, archivePath, destination, context, std::move(callbacks)));
     if (stem.isEmpty()) {
         // ".zip" would extract into the folder that holds it.
-        const QString error = QStringLiteral("“%1” couldn’t be extracted because its name gives no name for a folder.")
-                                  .arg(name);
+        const QString error = ZipErrors::extractionFailed(PosixFiles::displayText(name),
+                                                          QStringLiteral("its name gives no name for a folder"));
         Console::printLine(kErrorPrefix + error);
-        call->post([onError = call->m_callbacks.onError, error] {
-            if (onError)
-                onError(error);
-        });
+        call->deliverError(error);
         return;
     }
     call->startAttempt(encoding);
@@ -75,28 +100,44 @@ void ZipExtraction::startAttempt(TextEncoding encoding)
 
     std::shared_ptr<ExtractionProgress> progress(new ExtractionProgress, [](ExtractionProgress *p) { p->deleteLater(); });
     m_manager->publishExtractionProgress(progress);
-    m_manager->addRunningExtraction(progress);
-    m_manager->extractionPool().start([self = shared_from_this(), progress, encoding] { self->work(progress, encoding); });
+    int error = 0;
+    const bool started = m_manager->extractionWorkers().start(
+        progress,
+        [self = shared_from_this(), progress, encoding]() mutable {
+            self->work(progress, encoding);
+            // The call, with the caller's callbacks, ends on the main thread.
+            MainThread::post([self = std::move(self)] {});
+        },
+        &error);
+    if (!started)
+        finishAttempt(progress, encoding,
+                      ZipErrors::extractionFailed(PosixFiles::displayText(PosixFiles::displayName(m_archivePath)),
+                                                  QStringLiteral("no thread could be started for it (%1)")
+                                                      .arg(qt_error_string(error))));
 }
 
 void ZipExtraction::work(const std::shared_ptr<ExtractionProgress> &progress, TextEncoding encoding)
 {
     lowerPriority();
-    progress->setObserver([this] {
-        post([onProgressChange = m_callbacks.onProgressChange] {
-            if (onProgressChange)
-                onProgressChange();
+    // Queued behind everything queued before, so progress comes before the end.
+    progress->setObserver([self = shared_from_this()] {
+        self->m_contextGuard.post([self] {
+            if (self->m_callbacks.onProgressChange)
+                self->m_callbacks.onProgressChange();
         });
     });
-    m_ledger.beginAttempt();
-    const QString error = ZipArchive::extractAll(m_archivePath, m_destination, {encoding, progress.get(), &m_ledger});
+    const QString error = ZipArchive::extractAll(m_archivePath, m_destination, {encoding, progress.get()});
     progress->setObserver({});
-    m_manager->removeRunningExtraction(progress.get());
+    finishAttempt(progress, encoding, error);
+}
 
+void ZipExtraction::finishAttempt(const std::shared_ptr<ExtractionProgress> &progress, TextEncoding encoding,
+                                  const QString &error)
+{
     if (error.isEmpty()) {
-        post([onCompletion = m_callbacks.onCompletion] {
-            if (onCompletion)
-                onCompletion();
+        m_contextGuard.post([self = shared_from_this()] {
+            if (self->m_callbacks.onCompletion)
+                self->m_callbacks.onCompletion();
         });
         return;
     }
@@ -107,14 +148,21 @@ void ZipExtraction::work(const std::shared_ptr<ExtractionProgress> &progress, Te
     Console::printLine(kErrorPrefix + error);
     if (encoding == TextEncoding::shiftJIS) {
         Console::printLine(QStringLiteral("Attempting extraction with UTF-8..."));
-        post([self = shared_from_this(), progress] {
+        // The second attempt belongs to the manager: it runs whether or not the
+        // caller is still there to hear of it.
+        m_managerGuard.post([self = shared_from_this(), progress] {
             self->m_previousProgress = progress;
             self->startAttempt(TextEncoding::utf8);
         });
         return;
     }
-    post([onError = m_callbacks.onError, error] {
-        if (onError)
-            onError(error);
+    deliverError(error);
+}
+
+void ZipExtraction::deliverError(const QString &error) const
+{
+    m_contextGuard.post([self = shared_from_this(), error] {
+        if (self->m_callbacks.onError)
+            self->m_callbacks.onError(error);
     });
 }

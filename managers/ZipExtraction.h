@@ -1,11 +1,14 @@
 #pragma once
 
-#include "platform/ExtractionLedger.h"
+#include "platform/MainThread.h"
 #include "platform/TextEncoding.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 class ExtractionProgress;
 class FilesystemManager;
@@ -16,27 +19,56 @@ struct ExtractionCallbacks {
     std::function<void()> onCompletion;
 };
 
+// The threads that run extraction attempts, one each (main thread only). Finished
+// ones are joined at the next start; the rest are cancelled and joined when this
+// goes.
+class ExtractionWorkers
+{
+public:
+    ExtractionWorkers() = default;
+    ~ExtractionWorkers();
+    ExtractionWorkers(const ExtractionWorkers &) = delete;
+    ExtractionWorkers &operator=(const ExtractionWorkers &) = delete;
+
+    // Runs `work` on a new thread for the attempt with this progress. False, with
+    // the errno value in *error, when the system gives no thread.
+    bool start(const std::shared_ptr<ExtractionProgress> &progress, std::function<void()> work, int *error);
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::weak_ptr<ExtractionProgress> progress;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> m_workers;
+};
+
 // One call of FilesystemManager::extractZIP: an attempt in the caller's encoding
-// and, after a Shift JIS attempt that failed, one more with UTF-8. The attempts
-// share the callbacks and the record of what they wrote.
+// and, after a Shift JIS attempt that failed, one more with UTF-8. The callbacks
+// reach the caller's context object only while it exists; the attempts go on
+// without it.
 class ZipExtraction : public std::enable_shared_from_this<ZipExtraction>
 {
 public:
     // On the main thread.
     static void start(FilesystemManager *manager, const QString &archivePath, TextEncoding encoding,
-                      ExtractionCallbacks callbacks);
+                      QObject *context, ExtractionCallbacks callbacks);
 
 private:
-    ZipExtraction(FilesystemManager *manager, QString archivePath, QString destination, ExtractionCallbacks callbacks);
+    ZipExtraction(FilesystemManager *manager, QString archivePath, QString destination, QObject *context,
+                  ExtractionCallbacks callbacks);
     void startAttempt(TextEncoding encoding);
     void work(const std::shared_ptr<ExtractionProgress> &progress, TextEncoding encoding);
-    template <typename F>
-    void post(F &&f);
+    // Any thread: what follows an attempt that ended with `error` (empty: success).
+    void finishAttempt(const std::shared_ptr<ExtractionProgress> &progress, TextEncoding encoding,
+                       const QString &error);
+    void deliverError(const QString &error) const;
 
-    FilesystemManager *m_manager;
+    FilesystemManager *m_manager;             // main thread only
+    const MainThread::Guard m_managerGuard;   // the UTF-8 attempt needs the manager
+    const MainThread::Guard m_contextGuard;   // every callback needs the caller
     const QString m_archivePath;
     const QString m_destination;
-    const ExtractionCallbacks m_callbacks;
-    ExtractionLedger m_ledger;
+    const ExtractionCallbacks m_callbacks;    // run and destroyed on the main thread only
     std::shared_ptr<ExtractionProgress> m_previousProgress; // main thread only
 };

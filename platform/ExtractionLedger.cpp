@@ -1,26 +1,28 @@
 #include "platform/ExtractionLedger.h"
 
-void ExtractionLedger::beginAttempt()
+#include <algorithm>
+
+void ExtractionLedger::record(int folder, const QByteArray &name, bool isFolder)
 {
     QMutexLocker lock(&m_mutex);
-    m_replaceable = m_written;
+    m_items.push_back(Item{folder, name, isFolder});
 }
 
-bool ExtractionLedger::claim(const QByteArray &path)
+void ExtractionLedger::forget(int folder, const QByteArray &name)
 {
     QMutexLocker lock(&m_mutex);
-    return m_replaceable.remove(path);
+    // Taken away just after it was made, so near the end.
+    const auto it = std::find_if(m_items.rbegin(), m_items.rend(),
+                                 [&](const Item &item) { return item.folder == folder && item.name == name; });
+    if (it != m_items.rend())
+        m_items.erase(std::next(it).base());
 }
 
-void ExtractionLedger::recordWritten(const QByteArray &path)
+std::vector<ExtractionLedger::Item> ExtractionLedger::takeNewestFirst()
 {
     QMutexLocker lock(&m_mutex);
-    m_written.insert(path);
-}
-
-void ExtractionLedger::forget(const QByteArray &path)
-{
-    QMutexLocker lock(&m_mutex);
-    m_written.remove(path);
-    m_replaceable.remove(path);
+    std::vector<Item> items = std::move(m_items);
+    m_items.clear();
+    std::reverse(items.begin(), items.end());
+    return items;
 }

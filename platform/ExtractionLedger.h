@@ -2,24 +2,29 @@
 
 #include <QByteArray>
 #include <QMutex>
-#include <QSet>
+#include <vector>
 
-// What one extraction call has written into its destination folder (paths below
-// it), across its attempts. A later attempt may replace these, and only these: a
-// file that was there before the extraction is never replaced.
+// What one extraction attempt created below its destination: folders, files and
+// links, each by the plan folder that holds it and its on-disk name. An attempt that
+// fails takes all of it away again, and nothing else: what was there before stays.
+// Safe to record from the attempt's threads.
 class ExtractionLedger
 {
 public:
-    // Everything written so far becomes replaceable by the attempt that starts.
-    void beginAttempt();
-    // True the first time in this attempt that `path` is claimed and it was written
-    // by an earlier attempt; the caller may then replace it.
-    bool claim(const QByteArray &path);
-    void recordWritten(const QByteArray &path);
-    void forget(const QByteArray &path);
+    struct Item {
+        int folder = 0; // the plan folder that holds the item
+        QByteArray name;
+        bool isFolder = false;
+    };
+
+    void record(int folder, const QByteArray &name, bool isFolder = false);
+    // An item taken away again.
+    void forget(int folder, const QByteArray &name);
+    // Everything recorded, newest first (what a folder holds comes before the
+    // folder); the ledger is empty afterwards.
+    std::vector<Item> takeNewestFirst();
 
 private:
     QMutex m_mutex;
-    QSet<QByteArray> m_written;
-    QSet<QByteArray> m_replaceable;
+    std::vector<Item> m_items;
 };

@@ -1,5 +1,7 @@
 #include "platform/TipStore.h"
 
+#include "platform/UserDefaults.h"
+
 bool TipStore::s_configured = false;
 
 bool TipStore::configure(DisplayFrequency)
@@ -11,4 +13,14 @@ bool TipStore::configure(DisplayFrequency)
 bool TipStore::isConfigured()
 {
     return s_configured;
+}
+
+bool TipStore::isInvalidated(const QString &tipId)
+{
+    return UserDefaults::standard().boolValue(QStringLiteral("Tips/") + tipId + QStringLiteral("/invalidated"));
+}
+
+void TipStore::invalidate(const QString &tipId)
+{
+    UserDefaults::standard().setValue(QStringLiteral("Tips/") + tipId + QStringLiteral("/invalidated"), true);
 }

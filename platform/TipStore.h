@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The tips facility: configured once by the root view before any tip shows.
+// The tips facility: which tips were shown or dismissed, kept in the user defaults.
 class TipStore
 {
 public:
@@ -12,6 +12,9 @@ public:
     // but callers ignore the result as if it could.
     static bool configure(DisplayFrequency frequency);
     static bool isConfigured();
+
+    static bool isInvalidated(const QString &tipId);
+    static void invalidate(const QString &tipId);
 
 private:
     static bool s_configured;

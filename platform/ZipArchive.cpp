@@ -3,10 +3,11 @@
 #include "platform/ExtractionLedger.h"
 #include "platform/ExtractionProgress.h"
 #include "platform/PosixFiles.h"
+#include "platform/ZipFolders.h"
 #include "platform/ZipPlan.h"
 #include "platform/ZipSource.h"
+#include "platform/ZipThreads.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ZipArchive {
@@ -22,13 +22,6 @@ namespace ZipArchive {
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
-constexpr int kMaxAlternates = 10000;
-
-const QString &cancelledReason()
-{
-    static const QString text = QStringLiteral("the extraction was cancelled");
-    return text;
-}
 
 struct Fd {
     int fd = -1;
@@ -43,50 +36,6 @@ struct Fd {
         fd = f;
     }
 };
-
-// "Song.mp3" -> "Song 2.mp3"; "README" -> "README 2"; ".hidden" -> ".hidden 2".
-QByteArray alternateName(const QByteArray &name, int n)
-{
-    const qsizetype dot = name.lastIndexOf('.');
-    const QByteArray suffix = ' ' + QByteArray::number(n);
-    return dot > 0 ? name.left(dot) + suffix + name.mid(dot) : name + suffix;
-}
-
-QByteArray joined(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.isEmpty() ? name : folder + '/' + name;
-}
-
-// A name that stays in its folder. The plan never makes another; checking again
-// costs nothing and keeps a mistake there from writing elsewhere.
-bool isChildName(const QByteArray &name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/');
-}
-
-// The folder at `relative` below `root`, reached without following any link.
-int openBeneath(int root, const QByteArray &relative)
-{
-    int fd = fcntl(root, F_DUPFD_CLOEXEC, 0);
-    if (relative.isEmpty() || fd < 0)
-        return fd;
-    for (const QByteArray &part : relative.split('/')) {
-        if (!isChildName(part)) {
-            ::close(fd);
-            errno = EINVAL;
-            return -1;
-        }
-        const int next = openat(fd, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int err = errno;
-        ::close(fd);
-        if (next < 0) {
-            errno = err;
-            return -1;
-        }
-        fd = next;
-    }
-    return fd;
-}
 
 bool writeAll(int fd, const char *data, qint64 size)
 {
@@ -108,18 +57,17 @@ QString writeFailure(int error, const QString &name)
     return PosixFiles::describeBriefly(error, PosixFiles::Action::write, name);
 }
 
-// Shared by the workers of one extraction.
+// Shared by the threads of one attempt.
 struct Run {
-    Run(const ZipPlan &p, std::shared_ptr<ZipArchiveFile> a, int d, ExtractionProgress &pr, ExtractionLedger &l)
-        : plan(p), archive(std::move(a)), destination(d), progress(pr), ledger(l)
+    Run(const ZipPlan &p, ZipFolders &f, std::shared_ptr<ZipArchiveFile> a, ExtractionProgress &pr)
+        : plan(p), folders(f), archive(std::move(a)), progress(pr)
     {
     }
     const ZipPlan &plan;
-    std::vector<QByteArray> folderPaths; // actual paths below the destination, by plan folder
+    ZipFolders &folders;
     std::shared_ptr<ZipArchiveFile> archive;
-    int destination = -1;
     ExtractionProgress &progress;
-    ExtractionLedger &ledger;
+    ExtractionLedger ledger;
 
     qint64 progressStep = kChunk; // units a worker gathers before it reports them
     std::vector<size_t> order; // files, largest first, so the cores finish together
@@ -138,130 +86,48 @@ struct Run {
     bool stopped() const { return failed.load(std::memory_order_relaxed) || progress.isCancelled(); }
 };
 
-bool createFolders(Run &run, QString *why)
-{
-    const auto &folders = run.plan.folders;
-    run.folderPaths.assign(folders.size(), QByteArray());
-    for (size_t i = 1; i < folders.size(); ++i) {
-        if (run.progress.isCancelled()) {
-            *why = cancelledReason();
-            return false;
-        }
-        const ZipPlan::Folder &folder = folders[i];
-        const QByteArray &parentPath = run.folderPaths[size_t(folder.parent)];
-        if (!isChildName(folder.name)) {
-            *why = PosixFiles::describeBriefly(EINVAL, PosixFiles::Action::create, QFile::decodeName(folder.name));
-            return false;
-        }
-        Fd parent(openBeneath(run.destination, parentPath));
-        if (parent.fd < 0) {
-            *why = writeFailure(errno, QFile::decodeName(parentPath));
-            return false;
-        }
-        QByteArray chosen;
-        for (int n = 1; chosen.isEmpty(); ++n) {
-            const QByteArray candidate = n == 1 ? folder.name : alternateName(folder.name, n);
-            if (mkdirat(parent.fd, candidate.constData(), 0777) == 0) {
-                chosen = candidate;
-                run.ledger.recordWritten(joined(parentPath, chosen));
-                break;
-            }
-            const int err = errno;
-            struct stat st;
-            // A folder of the entry's own name is merged into, and so is one that an
-            // earlier attempt made under another name; anything else keeps its name.
-            if (err == EEXIST && (n == 1 || run.ledger.claim(joined(parentPath, candidate)))
-                && fstatat(parent.fd, candidate.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-                chosen = candidate;
-            } else if (err != EEXIST || n >= kMaxAlternates) {
-                *why = PosixFiles::describeBriefly(err, PosixFiles::Action::create, QFile::decodeName(folder.name));
-                return false;
-            }
-        }
-        run.folderPaths[i] = joined(parentPath, chosen);
-    }
-    run.progress.advance(run.plan.folderEntries);
-    return true;
-}
-
 struct Created {
     int fd = -1;
     int error = 0;
     QByteArray name;
-    QByteArray path;
 };
 
-// A new file for the entry; a name that is taken by anything this extraction did
-// not write is left alone and the next free name used.
+// A new file for the entry. The archive names every item once, so a name that is
+// taken belongs to what was in the folder before: it is left alone and the next
+// free name used.
 Created createFile(Run &run, int dirfd, const ZipPlan::Item &item)
 {
-    const QByteArray &folder = run.folderPaths[size_t(item.folder)];
     Created c;
-    if (!isChildName(item.name)) {
+    if (!ZipNames::isChild(item.name)) {
         c.error = EINVAL;
         return c;
     }
-    for (int n = 1; n <= kMaxAlternates; ++n) {
-        c.name = n == 1 ? item.name : alternateName(item.name, n);
-        c.path = joined(folder, c.name);
+    for (int n = 1; n <= ZipNames::kMaxAlternates; ++n) {
+        c.name = n == 1 ? item.name : ZipNames::alternate(item.name, n);
         c.fd = openat(dirfd, c.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (c.fd >= 0) {
-            run.ledger.recordWritten(c.path);
+            run.ledger.record(item.folder, c.name);
             return c;
         }
         if (errno != EEXIST) {
             c.error = errno;
             return c;
         }
-        struct stat st;
-        if (run.ledger.claim(c.path) && fstatat(dirfd, c.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-            && S_ISREG(st.st_mode)) {
-            c.fd = openat(dirfd, c.name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-            if (c.fd >= 0) {
-                run.ledger.recordWritten(c.path);
-                return c;
-            }
-        }
     }
     c.error = EEXIST;
     return c;
 }
 
-// The folders a worker writes into, kept open while there are not too many.
-struct FolderCache {
-    static constexpr size_t kMaxOpen = 64;
-    std::vector<std::pair<int, int>> open; // plan folder, fd
-    ~FolderCache() { clear(); }
-    void clear()
-    {
-        for (const auto &entry : open)
-            ::close(entry.second);
-        open.clear();
-    }
-    int get(const Run &run, int folder)
-    {
-        for (const auto &entry : open)
-            if (entry.first == folder)
-                return entry.second;
-        const int fd = openBeneath(run.destination, run.folderPaths[size_t(folder)]);
-        if (fd < 0)
-            return -1;
-        if (open.size() == kMaxOpen)
-            clear();
-        open.emplace_back(folder, fd);
-        return fd;
-    }
-};
-
 // False when the worker is to stop (a failure, already recorded, or a cancel).
-bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, FolderCache &folders, char *buffer, qint64 &pending)
+bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, ZipFolders::Cache &folders, char *buffer,
+                 qint64 &pending)
 {
     const char *raw = zip_get_name(zip, item.index, ZIP_FL_ENC_RAW);
     if (!raw || item.rawName != raw) {
         run.fail(QStringLiteral("the archive changed while it was being extracted"));
         return false;
     }
-    const int dirfd = folders.get(run, item.folder);
+    const int dirfd = folders.open(item.folder);
     if (dirfd < 0) {
         run.fail(writeFailure(errno, item.shownName));
         return false;
@@ -327,7 +193,7 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, FolderCache &f
     if (!complete || !why.isEmpty()) {
         // A half-written file is no entry: take it away again.
         unlinkat(dirfd, out.name.constData(), 0);
-        run.ledger.forget(out.path);
+        run.ledger.forget(item.folder, out.name);
         if (!why.isEmpty())
             run.fail(why);
         return false;
@@ -339,20 +205,26 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, FolderCache &f
     return true;
 }
 
-void work(Run &run, ZipSource *source)
+// One thread's share of the files. The calling thread brings the archive handle
+// and folder cache it already has; a helper makes its own.
+void work(Run &run, ZipSource *source, ZipFolders::Cache *folders)
 {
-    std::unique_ptr<ZipSource> own;
+    std::unique_ptr<ZipSource> ownSource;
     if (!source) {
         QString why;
-        own = ZipSource::open(run.archive, false, &why);
-        if (!own) {
+        ownSource = ZipSource::open(run.archive, &why);
+        if (!ownSource) {
             run.fail(why);
             return;
         }
-        source = own.get();
+        source = ownSource.get();
+    }
+    std::unique_ptr<ZipFolders::Cache> ownFolders;
+    if (!folders) {
+        ownFolders = std::make_unique<ZipFolders::Cache>(run.folders);
+        folders = ownFolders.get();
     }
     const std::unique_ptr<char[]> buffer(new char[size_t(kChunk)]);
-    FolderCache folders;
     qint64 pending = 0;
     while (!run.stopped()) {
         const size_t k = run.next.fetch_add(1, std::memory_order_relaxed);
@@ -360,39 +232,55 @@ void work(Run &run, ZipSource *source)
             run.progress.advance(pending);
             break;
         }
-        if (!extractFile(run, source->zip(), run.plan.files[run.order[k]], folders, buffer.get(), pending))
+        if (!extractFile(run, source->zip(), run.plan.files[run.order[k]], *folders, buffer.get(), pending))
             break;
     }
 }
 
-bool createLinks(Run &run, QString *why)
+// The files, on this thread and as many helpers as the system gives.
+void writeFiles(Run &run, ZipSource *source, ZipFolders::Cache &folders, int threads)
+{
+    run.order.resize(run.plan.files.size());
+    for (size_t i = 0; i < run.order.size(); ++i)
+        run.order[i] = i;
+    std::stable_sort(run.order.begin(), run.order.end(),
+                     [&](size_t a, size_t b) { return run.plan.files[a].size > run.plan.files[b].size; });
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(std::max(0, threads - 1)));
+    for (int i = 1; i < threads; ++i) {
+        std::thread helper;
+        if (!ZipThreads::start(&helper, [&run] { work(run, nullptr, nullptr); }))
+            break; // the threads there are share the work
+        helpers.push_back(std::move(helper));
+    }
+    work(run, source, &folders);
+    for (std::thread &t : helpers)
+        t.join();
+}
+
+bool createLinks(Run &run, ZipFolders::Cache &folders, QString *why)
 {
     for (const ZipPlan::Item &link : run.plan.links) {
         if (run.progress.isCancelled()) {
-            *why = cancelledReason();
+            *why = ZipErrors::cancelled();
             return false;
         }
-        if (!isChildName(link.name)) {
+        if (!ZipNames::isChild(link.name)) {
             *why = writeFailure(EINVAL, link.shownName);
             return false;
         }
-        Fd dir(openBeneath(run.destination, run.folderPaths[size_t(link.folder)]));
-        if (dir.fd < 0) {
+        const int dirfd = folders.open(link.folder);
+        if (dirfd < 0) {
             *why = writeFailure(errno, link.shownName);
             return false;
         }
-        bool done = false;
-        for (int n = 1; !done; ++n) {
-            const QByteArray name = n == 1 ? link.name : alternateName(link.name, n);
-            const QByteArray path = joined(run.folderPaths[size_t(link.folder)], name);
-            struct stat st;
-            if (run.ledger.claim(path) && fstatat(dir.fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                && S_ISLNK(st.st_mode))
-                unlinkat(dir.fd, name.constData(), 0);
-            if (symlinkat(link.linkTarget.constData(), dir.fd, name.constData()) == 0) {
-                run.ledger.recordWritten(path);
-                done = true;
-            } else if (errno != EEXIST || n >= kMaxAlternates) {
+        for (int n = 1;; ++n) {
+            const QByteArray name = n == 1 ? link.name : ZipNames::alternate(link.name, n);
+            if (symlinkat(link.linkTarget.constData(), dirfd, name.constData()) == 0) {
+                run.ledger.record(link.folder, name);
+                break;
+            }
+            if (errno != EEXIST || n >= ZipNames::kMaxAlternates) {
                 *why = writeFailure(errno, link.shownName);
                 return false;
             }
@@ -402,9 +290,19 @@ bool createLinks(Run &run, QString *why)
     return true;
 }
 
-QString destinationFailure(int error, const QString &destination)
+// Takes away what a failed attempt made, newest first, so that folders are empty
+// by the time their turn comes. A folder that holds anything else stays.
+void rollBack(Run &run, ZipFolders::Cache &folders)
 {
-    const QString name = PosixFiles::displayName(destination);
+    for (const ExtractionLedger::Item &item : run.ledger.takeNewestFirst()) {
+        const int dirfd = folders.open(item.folder);
+        if (dirfd >= 0)
+            unlinkat(dirfd, item.name.constData(), item.isFolder ? AT_REMOVEDIR : 0);
+    }
+}
+
+QString destinationFailure(int error, const QString &name)
+{
     if (error == ENOTDIR || error == ELOOP)
         return QStringLiteral("“%1” isn’t a folder").arg(name);
     if (error == ENOENT)
@@ -416,20 +314,15 @@ QString destinationFailure(int error, const QString &destination)
 
 QString extractAll(const QString &archivePath, const QString &destination, const Options &options)
 {
-    const QString archiveName = PosixFiles::displayName(archivePath);
+    const QString archiveName = PosixFiles::displayText(PosixFiles::displayName(archivePath));
     const auto failed = [&](const QString &why) { return ZipErrors::extractionFailed(archiveName, why); };
     ExtractionProgress &progress = *options.progress;
-    ExtractionLedger &ledger = *options.ledger;
 
-    const QByteArray nativeArchive = PosixFiles::nativePath(archivePath);
-    const QByteArray nativeDestination = PosixFiles::nativePath(destination);
-    if (nativeArchive.isEmpty())
-        return failed(QStringLiteral("it doesn’t exist"));
     QString why;
-    const std::shared_ptr<ZipArchiveFile> archive = ZipArchiveFile::open(nativeArchive, &why);
+    const std::shared_ptr<ZipArchiveFile> archive = ZipArchiveFile::open(archivePath, &why);
     if (!archive)
         return failed(why);
-    std::unique_ptr<ZipSource> first = ZipSource::open(archive, true, &why);
+    std::unique_ptr<ZipSource> first = ZipSource::open(archive, &why);
     if (!first)
         return failed(why);
     ZipPlan plan;
@@ -437,40 +330,38 @@ QString extractAll(const QString &archivePath, const QString &destination, const
         return failed(why);
     progress.setTotalUnitCount(plan.totalUnits);
 
+    const QByteArray nativeDestination = PosixFiles::nativePath(destination);
     Fd destinationFd(nativeDestination.isEmpty()
                          ? -1
                          : ::open(nativeDestination.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (destinationFd.fd < 0)
-        return failed(destinationFailure(nativeDestination.isEmpty() ? ENOENT : errno, destination));
+        return failed(destinationFailure(nativeDestination.isEmpty() ? ENOENT : errno,
+                                         PosixFiles::displayText(PosixFiles::displayName(destination))));
 
-    Run run(plan, archive, destinationFd.fd, progress, ledger);
+    ZipFolders folders(plan, destinationFd.fd);
+    ZipFolders::Cache cache(folders);
+    Run run(plan, folders, archive, progress);
     // About a thousand reports at most, however many entries: the percentage has
     // a hundred steps, and each report is a call on the main thread.
     run.progressStep = std::max<qint64>(kChunk, plan.totalUnits / 1000);
-    if (!createFolders(run, &why))
-        return failed(why);
 
-    run.order.resize(plan.files.size());
-    for (size_t i = 0; i < run.order.size(); ++i)
-        run.order[i] = i;
-    std::stable_sort(run.order.begin(), run.order.end(),
-                     [&](size_t a, size_t b) { return plan.files[a].size > plan.files[b].size; });
+    const auto attemptFailed = [&](const QString &reason) {
+        if (!progress.isCancelled())
+            rollBack(run, cache);
+        return failed(reason);
+    };
+    if (!folders.create(cache, run.ledger, progress, &why))
+        return attemptFailed(why);
+    progress.advance(plan.folderEntries);
+
     const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    const int threads = int(std::clamp<qint64>(qint64(plan.files.size()), 1, std::max(1, cores)));
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(threads - 1));
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back([&run] { work(run, nullptr); });
-    work(run, first.get());
-    for (std::thread &t : helpers)
-        t.join();
+    writeFiles(run, first.get(), cache, int(std::clamp<qint64>(qint64(plan.files.size()), 1, std::max(1, cores))));
     if (!run.error.isEmpty())
-        return failed(run.error);
+        return attemptFailed(run.error);
     if (progress.isCancelled())
-        return failed(cancelledReason());
-
-    if (!createLinks(run, &why))
-        return failed(why);
+        return failed(ZipErrors::cancelled());
+    if (!createLinks(run, cache, &why))
+        return attemptFailed(why);
     return {};
 }
 

@@ -4,8 +4,9 @@
 #include "platform/ZipEntryPath.h"
 #include "platform/ZipSource.h"
 
-#include <QFile>
 #include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <limits>
 #include <sys/stat.h>
 
@@ -73,6 +74,70 @@ bool readLinkTarget(zip_t *zip, const ZipPlan::Item &item, QByteArray *target, Q
     return true;
 }
 
+// The names an archive claims, each item once: a folder may be named by many
+// entries, anything else by one. Two entries that land on one item leave the
+// archive's meaning open (which one is the file?), so the attempt fails.
+class ZipPlanNames
+{
+public:
+    explicit ZipPlanNames(ZipPlan &plan) : m_plan(plan) {}
+
+    // The folder `count` components deep on the way to `parts`, made where missing;
+    // -1 with *why set when a file or link already holds one of those names.
+    int folder(const QStringList &parts, qsizetype count, const QString &entry, QString *why)
+    {
+        int current = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            Key key{current, parts[i].toUtf8()};
+            if (const auto leaf = m_leaves.constFind(key); leaf != m_leaves.cend()) {
+                *why = notAFolder(leaf->entry, leaf->link, entry);
+                return -1;
+            }
+            auto it = m_folders.constFind(key);
+            if (it == m_folders.cend()) {
+                m_plan.folders.push_back(ZipPlan::Folder{current, key.second, entry});
+                it = m_folders.insert(std::move(key), int(m_plan.folders.size() - 1));
+            }
+            current = *it;
+        }
+        return current;
+    }
+
+    // Claims the name of a file or link in `folder`; false with *why set when
+    // another entry has it.
+    bool claim(int folder, const QByteArray &name, const QString &entry, bool link, QString *why)
+    {
+        Key key{folder, name};
+        if (const auto it = m_folders.constFind(key); it != m_folders.cend()) {
+            *why = notAFolder(entry, link, m_plan.folders[size_t(*it)].entry);
+            return false;
+        }
+        if (const auto it = m_leaves.constFind(key); it != m_leaves.cend()) {
+            *why = QStringLiteral("the entries “%1” and “%2” have the same name").arg(it->entry, entry);
+            return false;
+        }
+        m_leaves.insert(std::move(key), Leaf{entry, link});
+        return true;
+    }
+
+private:
+    using Key = std::pair<int, QByteArray>; // parent folder, on-disk name
+    struct Leaf {
+        QString entry;
+        bool link = false;
+    };
+
+    static QString notAFolder(const QString &leaf, bool link, const QString &needsFolder)
+    {
+        return QStringLiteral("the entry “%1” is %2 where the entry “%3” needs a folder")
+            .arg(leaf, link ? QStringLiteral("a symbolic link") : QStringLiteral("a file"), needsFolder);
+    }
+
+    ZipPlan &m_plan;
+    QHash<Key, int> m_folders;
+    QHash<Key, Leaf> m_leaves;
+};
+
 } // namespace
 
 bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &progress, QString *why)
@@ -82,27 +147,12 @@ bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &
     links.clear();
     totalUnits = 0;
     folderEntries = 0;
-    QHash<QString, int> folderIndex; // decoded relative path -> index
-
-    const auto folderFor = [&](const QStringList &parts, qsizetype count) {
-        int current = 0;
-        QString key;
-        for (qsizetype i = 0; i < count; ++i) {
-            key += (i ? QStringLiteral("/") : QString()) + parts[i];
-            auto it = folderIndex.constFind(key);
-            if (it == folderIndex.cend()) {
-                folders.push_back(Folder{current, QFile::encodeName(parts[i])});
-                it = folderIndex.insert(key, int(folders.size() - 1));
-            }
-            current = *it;
-        }
-        return current;
-    };
+    ZipPlanNames names(*this);
 
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         if (progress.isCancelled()) {
-            *why = QStringLiteral("the extraction was cancelled");
+            *why = ZipErrors::cancelled();
             return false;
         }
         const auto index = zip_uint64_t(i);
@@ -133,24 +183,40 @@ bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &
         zip_file_get_external_attributes(zip, index, 0, &system, &attributes);
         const mode_t mode = system == ZIP_OPSYS_UNIX ? mode_t(attributes >> 16) : 0;
         const bool isFolder = name->endsWith(QLatin1Char('/')) || S_ISDIR(mode);
+        const qint64 size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
 
         ++totalUnits;
-        if (parts->isEmpty() || isFolder) {
-            folderFor(*parts, parts->size()); // an empty list is the destination itself
+        if (parts->isEmpty()) {
+            // "." or "./": only a folder entry may name the destination, and it has
+            // nothing to add; data there would be lost without a word.
+            if (!isFolder || size != 0) {
+                *why = QStringLiteral("the entry “%1” would take the place of the destination folder").arg(*name);
+                return false;
+            }
+            ++folderEntries;
+            continue;
+        }
+        if (isFolder) {
+            if (names.folder(*parts, parts->size(), *name, why) < 0)
+                return false;
             ++folderEntries;
             continue;
         }
         Item item;
         item.index = index;
         item.rawName = QByteArray(raw);
-        item.folder = folderFor(*parts, parts->size() - 1);
-        item.name = QFile::encodeName(parts->last());
+        item.folder = names.folder(*parts, parts->size() - 1, *name, why);
+        if (item.folder < 0)
+            return false;
+        item.name = parts->last().toUtf8();
         item.shownName = *name;
-        item.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        item.size = size;
         if (item.size < 0 || item.size > std::numeric_limits<qint64>::max() / 2 - totalUnits) {
             *why = ZipErrors::entryDamaged(*name, zip_get_error(zip));
             return false;
         }
+        if (!names.claim(item.folder, item.name, *name, S_ISLNK(mode), why))
+            return false;
         if (S_ISLNK(mode)) {
             QByteArray target;
             if (!readLinkTarget(zip, item, &target, why))
@@ -165,7 +231,7 @@ bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &
                 *why = QStringLiteral("the symbolic link “%1” points outside the destination folder").arg(*name);
                 return false;
             }
-            item.linkTarget = QFile::encodeName(*text);
+            item.linkTarget = text->toUtf8();
             links.push_back(std::move(item));
             continue;
         }
@@ -173,4 +239,13 @@ bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &
         files.push_back(std::move(item));
     }
     return true;
+}
+
+QString ZipPlan::folderPath(int folder) const
+{
+    QStringList parts;
+    for (int f = folder; f > 0; f = folders[size_t(f)].parent)
+        parts.append(QString::fromUtf8(folders[size_t(f)].name));
+    std::reverse(parts.begin(), parts.end());
+    return parts.join(QLatin1Char('/'));
 }

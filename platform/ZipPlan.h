@@ -11,12 +11,13 @@ class ExtractionProgress;
 
 // What an archive will become below the destination folder, worked out and checked
 // before anything is written: every name decoded, every path kept inside, every
-// symbolic link's target checked.
+// symbolic link's target checked, and no two entries that would land on one item.
 struct ZipPlan
 {
     struct Folder {
         int parent = -1;  // index in folders; -1 for the destination itself
         QByteArray name;  // on-disk name (UTF-8)
+        QString entry;    // the first entry that needs this folder, for messages
     };
     struct Item {
         zip_uint64_t index = 0; // entry index in the archive
@@ -38,4 +39,7 @@ struct ZipPlan
     // follow "couldn’t be extracted because"). Stops early when `progress` is
     // cancelled.
     bool read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &progress, QString *why);
+
+    // The folder's path below the destination as text ("" for the destination).
+    QString folderPath(int folder) const;
 };

@@ -1,5 +1,7 @@
 #include "platform/ZipSource.h"
 
+#include "platform/PosixFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,7 +16,6 @@ QString openFailure(zip_error_t *error)
     switch (zip_error_code_zip(error)) {
     case ZIP_ER_NOZIP: return QStringLiteral("it isn’t a ZIP archive");
     case ZIP_ER_MULTIDISK: return QStringLiteral("it is one part of a split archive");
-    case ZIP_ER_EXISTS: return QStringLiteral("it holds two entries with the same name");
     case ZIP_ER_MEMORY: return QStringLiteral("there isn’t enough memory");
     case ZIP_ER_READ:
     case ZIP_ER_SEEK: return QStringLiteral("it couldn’t be read (%1)").arg(QString::fromUtf8(zip_error_strerror(error)));
@@ -123,22 +124,35 @@ struct Reader {
     }
 };
 
+// Why the archive cannot be opened, in the words of the extraction's message.
+QString unopenable(int error)
+{
+    switch (error) {
+    case ENOENT: return QStringLiteral("it doesn’t exist");
+    case ENOTDIR: return QStringLiteral("a part of its path isn’t a folder");
+    case EACCES:
+    case EPERM: return QStringLiteral("you don’t have permission to read it");
+    case EISDIR: return QStringLiteral("it is a folder");
+    case ELOOP: return QStringLiteral("its symbolic links lead in a loop");
+    case PosixFiles::kNotRegularFile: return QStringLiteral("it isn’t a regular file");
+    default: return QStringLiteral("it couldn’t be read (%1)").arg(qt_error_string(error));
+    }
+}
+
 } // namespace
 
-std::shared_ptr<ZipArchiveFile> ZipArchiveFile::open(const QByteArray &path, QString *why)
+std::shared_ptr<ZipArchiveFile> ZipArchiveFile::open(const QString &path, QString *why)
 {
     std::shared_ptr<ZipArchiveFile> file(new ZipArchiveFile);
-    file->m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    int err = 0;
+    file->m_fd = PosixFiles::openRegularFile(path, &err);
     if (file->m_fd < 0) {
-        const int err = errno;
-        *why = err == ENOENT ? QStringLiteral("it doesn’t exist")
-             : (err == EACCES || err == EPERM) ? QStringLiteral("you don’t have permission to read it")
-                                               : QStringLiteral("it couldn’t be read (%1)").arg(qt_error_string(err));
+        *why = unopenable(err);
         return nullptr;
     }
     struct stat st;
-    if (fstat(file->m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = QStringLiteral("it isn’t a ZIP archive");
+    if (fstat(file->m_fd, &st) != 0) {
+        *why = unopenable(errno);
         return nullptr;
     }
     file->m_size = qint64(st.st_size);
@@ -157,7 +171,7 @@ ZipSource::~ZipSource()
         zip_discard(m_zip);
 }
 
-std::unique_ptr<ZipSource> ZipSource::open(std::shared_ptr<ZipArchiveFile> file, bool checkConsistency, QString *why)
+std::unique_ptr<ZipSource> ZipSource::open(std::shared_ptr<ZipArchiveFile> file, QString *why)
 {
     auto *reader = new Reader;
     reader->file = std::move(file);
@@ -173,7 +187,7 @@ std::unique_ptr<ZipSource> ZipSource::open(std::shared_ptr<ZipArchiveFile> file,
         return nullptr;
     }
     std::unique_ptr<ZipSource> source(new ZipSource);
-    source->m_zip = zip_open_from_source(src, ZIP_RDONLY | (checkConsistency ? ZIP_CHECKCONS : 0), &error);
+    source->m_zip = zip_open_from_source(src, ZIP_RDONLY, &error);
     if (!source->m_zip) {
         zip_source_free(src); // frees the reader
         *why = openFailure(&error);
@@ -189,6 +203,11 @@ namespace ZipErrors {
 QString extractionFailed(const QString &archiveName, const QString &why)
 {
     return QStringLiteral("“%1” couldn’t be extracted because %2.").arg(archiveName, why);
+}
+
+QString cancelled()
+{
+    return QStringLiteral("the extraction was cancelled");
 }
 
 QString entryDamaged(const QString &entry, zip_error_t *error)

@@ -10,8 +10,9 @@
 class ZipArchiveFile
 {
 public:
+    // Opens a regular file without ever blocking (a FIFO or a device is refused).
     // On failure, *why is the reason, to follow "couldn’t be extracted because".
-    static std::shared_ptr<ZipArchiveFile> open(const QByteArray &path, QString *why);
+    static std::shared_ptr<ZipArchiveFile> open(const QString &path, QString *why);
     ~ZipArchiveFile();
     ZipArchiveFile(const ZipArchiveFile &) = delete;
     ZipArchiveFile &operator=(const ZipArchiveFile &) = delete;
@@ -27,6 +28,9 @@ private:
 
 // One libzip handle on the archive with its own read position and read-ahead, so
 // each worker thread reads through its own (positioned reads, no shared offset).
+// Bytes after the end record, and a comment shorter than its stated length, are
+// accepted as every common reader does; the entries' own checks (checksums, sizes)
+// are made as they are read.
 class ZipSource
 {
 public:
@@ -34,7 +38,7 @@ public:
     ZipSource(const ZipSource &) = delete;
     ZipSource &operator=(const ZipSource &) = delete;
 
-    static std::unique_ptr<ZipSource> open(std::shared_ptr<ZipArchiveFile> file, bool checkConsistency, QString *why);
+    static std::unique_ptr<ZipSource> open(std::shared_ptr<ZipArchiveFile> file, QString *why);
     zip_t *zip() const { return m_zip; }
 
 private:
@@ -45,6 +49,8 @@ private:
 namespace ZipErrors {
 // "“Album.zip” couldn’t be extracted because " + why + "."
 QString extractionFailed(const QString &archiveName, const QString &why);
+// The reason when the extraction's progress was cancelled.
+QString cancelled();
 // The reason for a libzip error while reading the entry `entry`.
 QString entryDamaged(const QString &entry, zip_error_t *error);
 } // namespace ZipErrors

@@ -7,6 +7,9 @@
 #include "browser/MoreScreen.h"
 #include "browser/PlaylistScreen.h"
 #include "nowplaying/BarGesture.h"
+#include "nowplaying/MarqueeState.h"
+#include "nowplaying/NowPlayingController.h"
+#include "nowplaying/SeekSliderState.h"
 #include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
@@ -113,6 +116,13 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
+    qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
+    qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
+    qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
+    qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
+    qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
+    qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
+    qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }

@@ -14,7 +14,12 @@ void QtAudioPlayerFactory::selectBackend()
 QtAudioPlayerFactory::QtAudioPlayerFactory()
 {
     selectBackend();
+    m_devices = std::make_unique<QMediaDevices>();
+    QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, m_devices.get(),
+        [this] { applyOutputDevice(); });
 }
+
+QtAudioPlayerFactory::~QtAudioPlayerFactory() = default;
 
 AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
 {
@@ -38,6 +43,11 @@ AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
 void QtAudioPlayerFactory::setOutputDeviceId(const QByteArray &id)
 {
     m_deviceId = id;
+    applyOutputDevice();
+}
+
+void QtAudioPlayerFactory::applyOutputDevice()
+{
     const QAudioDevice device = outputDevice();
     m_players.removeAll(nullptr);
     for (const QPointer<QtAudioPlayer> &player : std::as_const(m_players))

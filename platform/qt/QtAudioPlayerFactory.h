@@ -5,12 +5,16 @@
 #include <QAudioDevice>
 #include <QList>
 #include <QPointer>
+#include <memory>
+
+class QMediaDevices;
 
 class QtAudioPlayer;
 
 // Opens QtAudioPlayers: probes the file first, so a missing, unreadable or
 // undecodable one fails at once with a description, and keeps the chosen output
-// device for every player it makes.
+// device for every player it makes. When that device goes away (unplugged), the
+// players move to the system's default output, and back when it returns.
 class QtAudioPlayerFactory : public AudioPlayerFactory
 {
 public:
@@ -19,6 +23,7 @@ public:
     static void selectBackend();
 
     QtAudioPlayerFactory();
+    ~QtAudioPlayerFactory() override;
 
     AudioPlayerOpenResult open(const QString &path) override;
     void setOutputDeviceId(const QByteArray &id) override;
@@ -26,7 +31,9 @@ public:
 
 private:
     QAudioDevice outputDevice() const;
+    void applyOutputDevice();
 
     QByteArray m_deviceId;
     QList<QPointer<QtAudioPlayer>> m_players; // alive ones, to move to a new device
+    std::unique_ptr<QMediaDevices> m_devices; // tells when outputs come and go
 };

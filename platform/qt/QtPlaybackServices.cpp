@@ -1,6 +1,7 @@
 #include "platform/qt/QtPlaybackServices.h"
 
 #include "platform/qt/MprisService.h"
+#include "platform/qt/QtAudioOutputList.h"
 #include "platform/qt/QtAudioPlayerFactory.h"
 
 namespace QtPlaybackServices {
@@ -9,6 +10,7 @@ PlaybackServices create()
 {
     PlaybackServices services;
     services.players = std::make_shared<QtAudioPlayerFactory>();
+    services.outputs = std::make_shared<QtAudioOutputList>();
     auto mpris = std::make_shared<MprisService>();
     if (mpris->registerOn(QDBusConnection::sessionBus())) {
         services.remoteCommands = mpris;

@@ -1,13 +1,21 @@
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
+#include "platform/PosixFiles.h"
+#include "platform/ZipThreads.h"
 #include "zip_helpers.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,13 +35,13 @@ QStringList startLines(const QString &destination)
             QStringLiteral("Attempting to extract ZIP to %1...").arg(destination)};
 }
 
-// Starts an extraction whose callbacks write into `log`.
+// Starts an extraction whose callbacks write into `log`, for the manager as context.
 void start(FilesystemManager &manager, const QString &archive, TextEncoding encoding, ExtractionLog &log,
-           std::function<void()> onProgress = {})
+           std::function<void()> onProgress = {}, QObject *context = nullptr)
 {
     QThread *main = QThread::currentThread();
     manager.extractZIP(
-        archiveFile(archive), encoding,
+        archiveFile(archive), encoding, context ? context : &manager,
         [&log, &manager, main, onProgress] {
             log.allOnMainThread &= QThread::currentThread() == main;
             log.events << QStringLiteral("progress");
@@ -59,6 +67,22 @@ void finish(const ExtractionLog &log)
     QTest::qWait(30);
 }
 
+// One extraction by a manager of its own, to its end: what it delivered and printed.
+struct Finished {
+    ExtractionLog log;
+    QStringList lines;
+};
+Finished extractToTheEnd(const QString &archive, TextEncoding encoding)
+{
+    FilesystemManager manager;
+    ThreadSafeConsole console;
+    Finished out;
+    start(manager, archive, encoding, out.log);
+    finish(out.log);
+    out.lines = console.lines();
+    return out;
+}
+
 // Parts of 4 MB each: long enough to be cancelled in the middle.
 constexpr qint64 kPartSize = 4 * 1024 * 1024;
 void writeBigArchive(const QString &path, int parts)
@@ -74,6 +98,23 @@ QStringList withoutProgress(const QStringList &events)
     QStringList out = events;
     out.removeAll(QStringLiteral("progress"));
     return out;
+}
+
+void writeNative(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY2(fd >= 0, path.constData());
+    QVERIFY(::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size());
+    ::close(fd);
+}
+
+QByteArray readNative(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "(none)";
+    return file.readAll();
 }
 
 } // namespace
@@ -127,13 +168,9 @@ private Q_SLOTS:
         // "ソング/表.txt" and "予定~\.txt": 0x5C as a trail byte, and as the character itself.
         writeFile(tmp.filePath(QStringLiteral("j.zip")),
                   buildZip({{"\x83\x5c\x83\x93\x83\x4f/\x95\x5c.txt", "a"}, {"\x97\x5c\x92\xe8~\\.txt", "b"}}));
-        FilesystemManager manager;
-        ThreadSafeConsole console;
-        ExtractionLog log;
-        start(manager, tmp.filePath(QStringLiteral("j.zip")), TextEncoding::shiftJIS, log);
-        finish(log);
+        const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("j.zip")), TextEncoding::shiftJIS);
         QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
-        QCOMPARE(console.count(kUtf8Line), 0);
+        QCOMPARE(lines.count(kUtf8Line), 0);
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("j/\u30bd\u30f3\u30b0/\u8868.txt"))), QByteArray("a"));
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("j/\u4e88\u5b9a~\\.txt"))), QByteArray("b"));
     }
@@ -202,15 +239,10 @@ private Q_SLOTS:
         if (kind == QLatin1String("file in place"))
             writeFile(tmp.filePath(QStringLiteral("Album")), "mine");
 
-        FilesystemManager manager;
-        ThreadSafeConsole console;
-        ExtractionLog log;
-        start(manager, archive, TextEncoding(encoding), log);
-        finish(log);
+        const auto [log, lines] = extractToTheEnd(archive, TextEncoding(encoding));
         QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("error")));
         QCOMPARE(log.events.last(), QStringLiteral("error"));
         QCOMPARE(log.error, description);
-        const QStringList lines = console.lines();
         const int attempts = encoding == int(TextEncoding::shiftJIS) ? 2 : 1;
         QCOMPARE(int(lines.count(startLines(tmp.filePath(QStringLiteral("Album"))).first())), attempts);
         QCOMPARE(int(lines.filter(kErrorPrefix).size()), attempts);
@@ -221,10 +253,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("evil.txt"))));
         if (kind == QLatin1String("file in place"))
             QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album"))), QByteArray("mine"));
-        if (kind == QLatin1String("damaged")) { // the damaged entry is never left behind
-            const QStringList left = QDir(tmp.filePath(QStringLiteral("Album"))).entryList(QDir::Files);
-            QVERIFY2(left.isEmpty() || left == QStringList(QStringLiteral("a.txt")), qPrintable(left.join(u',')));
-        }
+        if (kind == QLatin1String("damaged")) // a failed attempt leaves nothing of its own
+            QCOMPARE(tree(tmp.filePath(QStringLiteral("Album"))), QStringList());
     }
 
     // ".zip" would extract into the folder that holds it: refused, nothing made.
@@ -254,10 +284,7 @@ private Q_SLOTS:
         writeFile(tmp.filePath(QStringLiteral("Album/mine.txt")), "mine");
         writeFile(tmp.filePath(QStringLiteral("Album/song.mp3")), "my song");
         writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip({{"song.mp3", "new song"}, {"new.txt", "new"}}));
-        FilesystemManager manager;
-        ExtractionLog log;
-        start(manager, tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS, log);
-        finish(log);
+        const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS);
         QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/mine.txt"))), QByteArray("mine"));
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song.mp3"))), QByteArray("my song"));
@@ -265,20 +292,116 @@ private Q_SLOTS:
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/new.txt"))), QByteArray("new"));
     }
 
-    // The second attempt replaces what the first wrote instead of doubling it.
-    void secondAttemptReplacesTheFirstAttemptsFiles()
+    // Read as Shift JIS, each "é" of UTF-8 names without the flag becomes two
+    // half-width katakana: the long name grows past what a name can hold, and the
+    // first attempt fails after writing the other 200 files under a mis-decoded
+    // folder. It takes them away again, so the UTF-8 attempt leaves only the right
+    // tree; what was there before (even in that mis-decoded folder) stays.
+    void failedShiftJisAttemptLeavesNothingBehind()
     {
         QTemporaryDir tmp;
+        const QString dest = tmp.filePath(QStringLiteral("Album"));
+        const QString misread = QStringLiteral("Caf\uff83\uff69");
+        QDir(tmp.path()).mkpath(QStringLiteral("Album/") + misread);
+        writeFile(dest + QStringLiteral("/mine.txt"), "mine");
+        writeFile(dest + QLatin1Char('/') + misread + QStringLiteral("/keep.txt"), "keep");
+        const QStringList before = tree(dest);
+
+        QList<ZipEntrySpec> entries;
+        QStringList expected = before;
+        expected << QStringLiteral("Caf\u00e9/");
+        for (int i = 0; i < 200; ++i) {
+            const QString name = QStringLiteral("Caf\u00e9/Track %1.txt").arg(i, 3, 10, QLatin1Char('0'));
+            entries.append({name.toUtf8(), textBytes(2000 + i, unsigned(i))});
+            expected << name;
+        }
+        const QString longName = QStringLiteral("Caf\u00e9/") + QString(100, QChar(0xe9)) + QStringLiteral(".txt");
+        entries.append({longName.toUtf8(), "long"}); // the smallest, so written last
+        expected << longName;
+        expected.sort();
+        writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip(entries));
+
+        const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS);
+        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
+        const QStringList errors = lines.filter(kErrorPrefix);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().endsWith(QStringLiteral("(its name is too long).")), qPrintable(errors.first()));
+        QCOMPARE(tree(dest), expected);
+        QCOMPARE(readFile(dest + QStringLiteral("/mine.txt")), QByteArray("mine"));
+        QCOMPARE(readFile(dest + QLatin1Char('/') + misread + QStringLiteral("/keep.txt")), QByteArray("keep"));
+        QCOMPARE(readFile(dest + QLatin1Char('/') + longName), QByteArray("long"));
+    }
+
+    // Both attempts fail: the folder keeps what it held, and nothing else.
+    void failedAttemptsLeaveWhatWasThere()
+    {
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("Album"));
+        writeFile(tmp.filePath(QStringLiteral("Album/mine.txt")), "mine");
         writeFile(tmp.filePath(QStringLiteral("Album.zip")),
                   buildZip({{"big.bin", noiseBytes(3 * 1024 * 1024, 5), false},
                             {"bad.txt", textBytes(3000, 1), true, false, 0100644, true}}));
-        FilesystemManager manager;
-        ExtractionLog log;
-        start(manager, tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS, log);
-        finish(log);
+        const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS);
         QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("error")));
-        const QStringList left = QDir(tmp.filePath(QStringLiteral("Album"))).entryList(QDir::Files);
-        QVERIFY2(left.isEmpty() || left == QStringList(QStringLiteral("big.bin")), qPrintable(left.join(u',')));
+        QCOMPARE(tree(tmp.filePath(QStringLiteral("Album"))), QStringList(QStringLiteral("mine.txt")));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/mine.txt"))), QByteArray("mine"));
+    }
+
+    // A FIFO named like an archive is refused at once: no attempt blocks on it.
+    void fifoArchiveFailsAtOnce()
+    {
+        QTemporaryDir tmp;
+        const QString archive = tmp.filePath(QStringLiteral("q.zip"));
+        QCOMPARE(mkfifo(QFile::encodeName(archive).constData(), 0644), 0);
+        const auto [log, lines] = extractToTheEnd(archive, TextEncoding::shiftJIS);
+        const QString description = QStringLiteral("“q.zip” couldn’t be extracted because it isn’t a regular file.");
+        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("error")));
+        QCOMPARE(log.error, description);
+        QCOMPARE(lines.count(kErrorPrefix + description), 2);
+    }
+
+    // Names are bytes: an archive whose name (or whose folder's name) is not UTF-8
+    // extracts into exactly the folder named after it, never into a look-alike.
+    void namesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("folder");  // below the temporary folder; "" for none
+        QTest::addColumn<QByteArray>("archive");
+        QTest::newRow("Latin-1 archive name") << QByteArray() << QByteArray("caf\xe9.zip");
+        QTest::newRow("a folder of bytes") << QByteArray("bad\xff" "dir") << QByteArray("Album.zip");
+        QTest::newRow("a lone byte beside U+FFFD") << QByteArray() << QByteArray("\xff.zip");
+        QTest::newRow("U+FFFD beside a lone byte") << QByteArray() << QByteArray("\xef\xbf\xbd.zip");
+    }
+    void namesThatAreNotUtf8()
+    {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, archive);
+        QTemporaryDir tmp;
+        QByteArray base = QFile::encodeName(tmp.path());
+        if (!folder.isEmpty()) {
+            base += '/' + folder;
+            QCOMPARE(mkdir(base.constData(), 0755), 0);
+        }
+        // The look-alike: what a lossy path would have reached.
+        const QByteArray twin = archive.startsWith("\xef\xbf\xbd") ? QByteArray("\xff.zip") : QByteArray("\xef\xbf\xbd.zip");
+        writeNative(base + '/' + archive, buildZip({{"a.txt", "mine"}}));
+        writeNative(base + '/' + twin, buildZip({{"a.txt", "twin"}}));
+        const QByteArray stem = archive.left(archive.size() - 4);
+
+        const auto [log, lines] = extractToTheEnd(PosixFiles::pathFromNative(base + '/' + archive), TextEncoding::shiftJIS);
+        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
+        QCOMPARE(readNative(base + '/' + stem + "/a.txt"), QByteArray("mine"));
+        struct stat st;
+        QVERIFY(lstat((base + '/' + twin.left(twin.size() - 4)).constData(), &st) != 0);
+    }
+
+    // A damaged archive of such a name: the description shows the name fit to read.
+    void descriptionsShowUndecodableNamesReadably()
+    {
+        QTemporaryDir tmp;
+        const QByteArray archive = QFile::encodeName(tmp.path()) + "/\xff.zip";
+        writeNative(archive, "not an archive");
+        const auto [log, lines] = extractToTheEnd(PosixFiles::pathFromNative(archive), TextEncoding::utf8);
+        QCOMPARE(log.error, QStringLiteral("“\ufffd.zip” couldn’t be extracted because it isn’t a ZIP archive."));
     }
 
     void cancellingStopsWithoutCallbacks()
@@ -321,6 +444,127 @@ private Q_SLOTS:
         QCOMPARE(console.lines().last(), kCancelledLine);
         QCOMPARE(int(console.lines().filter(QStringLiteral("Attempting to create directory")).size()), 1);
         QVERIFY(QDir(tmp.filePath(QStringLiteral("u"))).isEmpty());
+    }
+
+    // A context that goes away hears nothing more, and the extraction still runs
+    // to its end without it, a second attempt included.
+    void callbacksReachOnlyALiveContext_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("one attempt") << QByteArray("plain.txt");
+        QTest::newRow("after a failed Shift JIS attempt") << QByteArray("\xe3\x81\x82.txt");
+    }
+    void callbacksReachOnlyALiveContext()
+    {
+        QFETCH(QByteArray, name);
+        QTemporaryDir tmp;
+        QList<ZipEntrySpec> entries;
+        for (int i = 0; i < 6; ++i)
+            entries.append({QByteArray::number(i) + name, QByteArray(2 * 1024 * 1024, char('a' + i))});
+        writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip(entries));
+        FilesystemManager manager;
+        ThreadSafeConsole console;
+        ExtractionLog log;
+        auto *context = new QObject;
+        start(manager, tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS, log, {}, context);
+        delete context;
+        const QString last = tmp.filePath(QStringLiteral("Album/5") + QString::fromUtf8(name));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(last).size() == 2 * 1024 * 1024
+                                     && manager.extractionProgress()->fractionCompleted() == 1.0,
+                                 20000);
+        QTest::qWait(100);
+        QVERIFY(log.events.isEmpty());
+        QCOMPARE(console.count(kCancelledLine), 0);
+        QCOMPARE(int(QDir(tmp.filePath(QStringLiteral("Album"))).entryList(QDir::Files).size()), 6);
+    }
+
+    // Many rounds of: start, wait a few milliseconds, maybe cancel, destroy the
+    // context. Nothing reaches a destroyed context, every uncancelled extraction
+    // completes, a cancelled one leaves only whole files, and no descriptor stays
+    // open.
+    void dyingContextsStress()
+    {
+        constexpr int kRounds = 120;
+        constexpr int kEntries = 8;
+        constexpr qint64 kEntrySize = 48 * 1024;
+        QTemporaryDir tmp;
+        QList<ZipEntrySpec> entries;
+        for (int i = 0; i < kEntries; ++i)
+            entries.append({QByteArray("e") + QByteArray::number(i), textBytes(kEntrySize, unsigned(i))});
+        writeFile(tmp.filePath(QStringLiteral("source.zip")), buildZip(entries));
+        for (int round = 0; round < kRounds; ++round)
+            QVERIFY(QFile::copy(tmp.filePath(QStringLiteral("source.zip")), tmp.filePath(QStringLiteral("r%1.zip").arg(round))));
+        const auto extracted = [&](int round) {
+            const QDir folder(tmp.filePath(QStringLiteral("r%1").arg(round)));
+            const QFileInfoList files = folder.entryInfoList(QDir::Files);
+            return std::all_of(files.cbegin(), files.cend(), [](const QFileInfo &f) { return f.size() == kEntrySize; })
+                ? int(files.size()) : -1;
+        };
+
+        const qsizetype descriptorsBefore = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size();
+        auto *manager = new FilesystemManager;
+        QSet<int> alive;
+        int wrongCalls = 0;
+        QList<bool> cancelled;
+        QRandomGenerator random(19);
+        for (int round = 0; round < kRounds; ++round) {
+            auto *context = new QObject;
+            alive.insert(round);
+            const auto touch = [&alive, &wrongCalls, context, round] {
+                if (alive.contains(round))
+                    context->setObjectName(QStringLiteral("heard")); // a freed context would show here
+                else
+                    ++wrongCalls;
+            };
+            manager->extractZIP(archiveFile(tmp.filePath(QStringLiteral("r%1.zip").arg(round))), TextEncoding::shiftJIS,
+                                context, touch, [touch](const QString &) { touch(); }, touch);
+            const int ms = int(random.bounded(4));
+            if (round % 2)
+                QTest::qWait(ms);
+            else
+                QThread::msleep(ms);
+            cancelled << (round % 3 == 0);
+            if (cancelled.last())
+                manager->extractionProgress()->cancel();
+            alive.remove(round);
+            delete context;
+        }
+        for (int round = 0; round < kRounds; ++round)
+            if (!cancelled[round])
+                QTRY_COMPARE_WITH_TIMEOUT(extracted(round), kEntries, 30000);
+        delete manager; // waits for what a cancel is still stopping
+        QTest::qWait(50);
+        QCOMPARE(wrongCalls, 0);
+        for (int round = 0; round < kRounds; ++round)
+            QVERIFY2(extracted(round) >= 0, qPrintable(QString::number(round)));
+        QTRY_COMPARE(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(), descriptorsBefore);
+    }
+
+    // A refused thread fails its attempt like any other failure, never the program.
+    void refusedThreadFailsTheAttempt_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Shift JIS: the UTF-8 attempt gets one") << int(TextEncoding::shiftJIS) << "completion";
+        QTest::newRow("UTF-8") << int(TextEncoding::utf8) << "error";
+    }
+    void refusedThreadFailsTheAttempt()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QString, outcome);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip({{"a.txt", "a"}}));
+        ZipThreads::refuseNextStarts(1);
+        const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding(encoding));
+        ZipThreads::refuseNextStarts(0);
+        const QString refused = kErrorPrefix + QStringLiteral("“Album.zip” couldn’t be extracted because no thread "
+                                                              "could be started for it (");
+        QCOMPARE(lines.filter(refused).size(), 1);
+        QCOMPARE(withoutProgress(log.events), QStringList(outcome));
+        if (outcome == QLatin1String("error"))
+            QVERIFY(log.error.startsWith(refused.mid(kErrorPrefix.size())));
+        else
+            QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/a.txt"))), QByteArray("a"));
     }
 
     // Destroying the manager mid-extraction stops the work and waits for it.

@@ -1,57 +1,89 @@
 #include "common/TestSandbox.h"
 #include "platform/Cp932.h"
-#include "platform/ExtractionLedger.h"
 #include "platform/ExtractionProgress.h"
 #include "platform/ZipArchive.h"
 #include "platform/ZipEntryPath.h"
+#include "platform/ZipThreads.h"
 #include "zip_helpers.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr unsigned kLink = S_IFLNK | 0777;
 constexpr unsigned kFolder = S_IFDIR | 0755;
 
-// Every item below `root`: "path" for files (with their size), "path/" for folders,
-// "path@target" for links; sorted.
-QStringList tree(const QString &root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString rel = QDir(root).relativeFilePath(info.filePath());
-        if (info.isSymLink())
-            out << rel + QLatin1Char('@') + info.symLinkTarget().remove(root + QLatin1Char('/'));
-        else if (info.isDir())
-            out << rel + QLatin1Char('/');
-        else
-            out << rel;
-    }
-    out.sort();
-    return out;
-}
-
 struct Extraction {
     QString error;
     double fraction = 0;
 };
 
-Extraction extract(const QString &archive, const QString &destination, TextEncoding encoding,
-                   ExtractionLedger *ledger = nullptr, int threads = 0)
+Extraction extract(const QString &archive, const QString &destination, TextEncoding encoding, int threads = 0)
 {
     ExtractionProgress progress;
-    ExtractionLedger own;
-    const QString error = ZipArchive::extractAll(archive, destination, {encoding, &progress, ledger ? ledger : &own, threads});
+    const QString error = ZipArchive::extractAll(archive, destination, {encoding, &progress, threads});
     return {error, progress.fractionCompleted()};
+}
+
+// The file `name` below `depth` folders named `folder`, read without a path (a deep
+// tree is longer than any path the system takes).
+QByteArray readDeep(const QString &root, int depth, const QByteArray &folder, const QByteArray &name)
+{
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && fd >= 0; ++i) {
+        const int next = openat(fd, folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd < 0)
+        return "(no such folder)";
+    const int file = openat(fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(fd);
+    if (file < 0)
+        return "(no such file)";
+    QFile in;
+    in.open(file, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    return in.readAll();
+}
+
+// QDir cannot remove what is deeper than a path can name.
+void removeDeep(const QString &path)
+{
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), path});
+}
+
+// An archive of `files` entries of incompressible bytes, and whether a folder
+// holds every one of them intact.
+QByteArray archiveOf(int files)
+{
+    QList<ZipEntrySpec> entries;
+    for (int i = 0; i < files; ++i)
+        entries.append({QByteArray("f") + QByteArray::number(i) + ".bin", noiseBytes(20000 + i * 3000, unsigned(i)), i % 2 == 0});
+    return buildZip(entries);
+}
+
+void threadRows()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("every core") << 0;
+}
+
+bool sameContents(const QString &root, int files)
+{
+    for (int i = 0; i < files; ++i)
+        if (readFile(root + QStringLiteral("/f%1.bin").arg(i)) != noiseBytes(20000 + i * 3000, unsigned(i)))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -140,12 +172,7 @@ private Q_SLOTS:
 
     // Many entries, stored and deflated, big and small, nested: every byte lands
     // where it belongs whatever the number of threads.
-    void extractsEveryEntryIntact_data()
-    {
-        QTest::addColumn<int>("threads");
-        QTest::newRow("one thread") << 1;
-        QTest::newRow("every core") << 0;
-    }
+    void extractsEveryEntryIntact_data() { threadRows(); }
     void extractsEveryEntryIntact()
     {
         QFETCH(int, threads);
@@ -170,7 +197,7 @@ private Q_SLOTS:
         writeFile(tmp.filePath(QStringLiteral("a.zip")), archive);
         QDir(tmp.path()).mkpath(QStringLiteral("a"));
         const Extraction result = extract(tmp.filePath(QStringLiteral("a.zip")), tmp.filePath(QStringLiteral("a")),
-                                          TextEncoding::shiftJIS, nullptr, threads);
+                                          TextEncoding::shiftJIS, threads);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.fraction, 1.0);
         int files = 0;
@@ -321,9 +348,9 @@ private Q_SLOTS:
             QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album"))), QByteArray("mine"));
     }
 
-    // A file that was there keeps its content; the entry takes the next free name.
-    // Files that an earlier attempt of the same extraction wrote are replaced.
-    void takenNamesAreKeptAndEarlierAttemptsReplaced()
+    // A file that was there keeps its content; the entry takes the next free name,
+    // and so does a folder of the archive whose name a file holds.
+    void takenNamesAreKept()
     {
         QTemporaryDir tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Album"));
@@ -331,25 +358,266 @@ private Q_SLOTS:
         writeFile(tmp.filePath(QStringLiteral("Album/Sub")), "a file where the archive has a folder");
         writeFile(tmp.filePath(QStringLiteral("Album.zip")),
                   buildZip({{"song.mp3", "new"}, {"Sub/inner.txt", "inner"}, {"other.txt", "other"}}));
-        ExtractionLedger ledger;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            ledger.beginAttempt();
-            QCOMPARE(extract(tmp.filePath(QStringLiteral("Album.zip")), tmp.filePath(QStringLiteral("Album")),
-                             TextEncoding::utf8, &ledger).error,
-                     QString());
-        }
-        QCOMPARE(tree(tmp.filePath(QStringLiteral("Album"))),
-                 QStringList({QStringLiteral("Sub"), QStringLiteral("Sub 2/"), QStringLiteral("Sub 2/inner.txt"),
-                              QStringLiteral("other.txt"), QStringLiteral("song 2.mp3"), QStringLiteral("song.mp3")}));
-
-        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song.mp3"))), QByteArray("mine"));
-        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song 2.mp3"))), QByteArray("new"));
-
-        // A separate extraction into the same folder keeps everything as well.
         QCOMPARE(extract(tmp.filePath(QStringLiteral("Album.zip")), tmp.filePath(QStringLiteral("Album")),
                          TextEncoding::utf8).error,
                  QString());
-        QVERIFY(tree(tmp.filePath(QStringLiteral("Album"))).contains(QStringLiteral("song 3.mp3")));
+        QCOMPARE(tree(tmp.filePath(QStringLiteral("Album"))),
+                 QStringList({QStringLiteral("Sub"), QStringLiteral("Sub 2/"), QStringLiteral("Sub 2/inner.txt"),
+                              QStringLiteral("other.txt"), QStringLiteral("song 2.mp3"), QStringLiteral("song.mp3")}));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song.mp3"))), QByteArray("mine"));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song 2.mp3"))), QByteArray("new"));
+
+        // A second extraction into the same folder keeps everything as well.
+        QCOMPARE(extract(tmp.filePath(QStringLiteral("Album.zip")), tmp.filePath(QStringLiteral("Album")),
+                         TextEncoding::utf8).error,
+                 QString());
+        // "Sub 2" now holds the first extraction's folder, which this one leaves alone.
+        const QStringList after = tree(tmp.filePath(QStringLiteral("Album")));
+        QVERIFY(after.contains(QStringLiteral("song 3.mp3")));
+        QVERIFY(after.contains(QStringLiteral("other 2.txt")));
+        QVERIFY(after.contains(QStringLiteral("Sub 3/inner.txt")));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/song 2.mp3"))), QByteArray("new"));
+    }
+
+    // Two entries that land on one item make the archive's meaning ambiguous: the
+    // attempt fails before anything is written. A folder may be named many times.
+    void collidingEntriesFail_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("error"); // empty: extracted
+        QTest::newRow("a file, then a folder entry of its name")
+            << buildZip({{"a/", {}, false, false, kFolder}, {"a/b", "x"}, {"a/b/", {}, false, false, kFolder}, {"a/b/c", "y"}})
+            << "the entry “a/b” is a file where the entry “a/b/” needs a folder";
+        QTest::newRow("a folder entry, then a file of its name")
+            << buildZip({{"x/", {}, false, false, kFolder}, {"x", "data"}})
+            << "the entry “x” is a file where the entry “x/” needs a folder";
+        QTest::newRow("a file, then a path through it") << buildZip({{"x", "data"}, {"x/y.txt", "y"}})
+                                                        << "the entry “x” is a file where the entry “x/y.txt” needs a folder";
+        QTest::newRow("a doubled slash") << buildZip({{"a/b.txt", "1"}, {"a//b.txt", "2"}})
+                                         << "the entries “a/b.txt” and “a//b.txt” have the same name";
+        QTest::newRow("a dot component") << buildZip({{"c.txt", "1"}, {"./c.txt", "2"}})
+                                         << "the entries “c.txt” and “./c.txt” have the same name";
+        QTest::newRow("the same bytes") << buildZip({{"x.txt", "1"}, {"x.txt", "2"}})
+                                        << "the entries “x.txt” and “x.txt” have the same name";
+        QTest::newRow("Shift JIS bytes that read alike") << buildZip({{"\xed\x40.txt", "1"}, {"\xfa\x5c.txt", "2"}})
+                                                         << "the entries “\u7e8a.txt” and “\u7e8a.txt” have the same name";
+        QTest::newRow("a link, then a path through it")
+            << buildZip({{"sub/", {}, false, false, kFolder}, {"l", "sub", false, false, kLink}, {"l/f.txt", "f"}})
+            << "the entry “l” is a symbolic link where the entry “l/f.txt” needs a folder";
+        QTest::newRow("a link and a file") << buildZip({{"x", "y", false, false, kLink}, {"x", "data"}})
+                                           << "the entries “x” and “x” have the same name";
+        QTest::newRow("data named “.”") << buildZip({{"a.txt", "a"}, {".", "data"}})
+                                        << "the entry “.” would take the place of the destination folder";
+        QTest::newRow("an empty file named “.”") << buildZip({{".", {}}})
+                                                 << "the entry “.” would take the place of the destination folder";
+        QTest::newRow("a link named “./”") << buildZip({{"./", "a.txt", false, false, kLink}})
+                                           << "the entry “./” would take the place of the destination folder";
+        QTest::newRow("a folder entry “./”") << buildZip({{"./", {}, false, false, kFolder}, {"a.txt", "a"}}) << "";
+        QTest::newRow("a folder named many times")
+            << buildZip({{"a/", {}, false, false, kFolder}, {"a/b.txt", "b"}, {"a//", {}, false, false, kFolder}, {"./a/c.txt", "c"}})
+            << "";
+        QTest::newRow("names that differ in case") << buildZip({{"A.txt", "1"}, {"a.txt", "2"}}) << "";
+        QTest::newRow("NFC and NFD") << buildZip({{"caf\xc3\xa9.txt", "1", true, true}, {"cafe\xcc\x81.txt", "2", true, true}})
+                                     << "";
+    }
+    void collidingEntriesFail()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, error);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("c.zip")), archive);
+        QDir(tmp.path()).mkpath(QStringLiteral("c"));
+        const Extraction result = extract(tmp.filePath(QStringLiteral("c.zip")), tmp.filePath(QStringLiteral("c")),
+                                          TextEncoding::shiftJIS);
+        if (error.isEmpty()) {
+            QCOMPARE(result.error, QString());
+            for (const QString &item : tree(tmp.filePath(QStringLiteral("c"))))
+                QVERIFY2(item.endsWith(QLatin1Char('/')) || !readFile(tmp.filePath(QStringLiteral("c/") + item)).isEmpty(),
+                         qPrintable(item));
+            return;
+        }
+        QCOMPARE(result.error, QStringLiteral("“c.zip” couldn’t be extracted because %1.").arg(error));
+        QCOMPARE(tree(tmp.filePath(QStringLiteral("c"))), QStringList());
+    }
+
+    // Bytes after the end record are no reason to refuse an archive that every
+    // common reader extracts; the entries' own checks still hold.
+    void trailingBytesAreAccepted_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("error"); // empty: extracted; else the start of the reason
+        const QByteArray good = buildZip({{"a.txt", textBytes(3000, 1)}, {"b/c.txt", "c", false}});
+        QTest::newRow("one trailing byte") << good + QByteArray(1, '\0') << "";
+        QTest::newRow("appended junk") << good + noiseBytes(5000, 9) << "";
+        QTest::newRow("a comment longer than stated") << withComment(good, "a comment of some length", 4) << "";
+        QTest::newRow("a comment as stated") << withComment(good, "a comment") << "";
+        QTest::newRow("a comment cut short") << withComment(good, "abc", 40) << "it is damaged";
+        QTest::newRow("a wrong checksum before junk")
+            << buildZip({{"bad.txt", "stored", false, false, 0100644, true}}) + "junk"
+            << "the entry “bad.txt” is damaged (its checksum doesn’t match)";
+        QTest::newRow("a program before the archive") << QByteArray(600, 'M') + good << "it isn’t a ZIP archive";
+    }
+    void trailingBytesAreAccepted()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, error);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("t.zip")), archive);
+        QDir(tmp.path()).mkpath(QStringLiteral("t"));
+        const Extraction result = extract(tmp.filePath(QStringLiteral("t.zip")), tmp.filePath(QStringLiteral("t")),
+                                          TextEncoding::utf8);
+        if (!error.isEmpty()) {
+            QVERIFY2(result.error.startsWith(QStringLiteral("“t.zip” couldn’t be extracted because ") + error),
+                     qPrintable(result.error));
+            QCOMPARE(tree(tmp.filePath(QStringLiteral("t"))), QStringList());
+            return;
+        }
+        QCOMPARE(result.error, QString());
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("t/a.txt"))), textBytes(3000, 1));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("t/b/c.txt"))), QByteArray("c"));
+    }
+
+    // A failed attempt takes away the folders, files and links it made, and leaves
+    // what was there before exactly as it was, also in the folders it merged into.
+    void failedAttemptTakesAwayWhatItMade_data() { threadRows(); }
+    void failedAttemptTakesAwayWhatItMade()
+    {
+        QFETCH(int, threads);
+        QTemporaryDir tmp;
+        const QString dest = tmp.filePath(QStringLiteral("A"));
+        QDir(tmp.path()).mkpath(QStringLiteral("A/Disc"));
+        writeFile(dest + QStringLiteral("/mine.txt"), "mine");
+        writeFile(dest + QStringLiteral("/song.mp3"), "my song");
+        writeFile(dest + QStringLiteral("/Disc/old.txt"), "old");
+        const QStringList before = tree(dest);
+
+        QList<ZipEntrySpec> entries{{"Disc/", {}, false, false, kFolder}, {"Disc/new.txt", textBytes(9000, 2)},
+                                    {"song.mp3", noiseBytes(40000, 3), false}, {"New/Deeper/x.txt", "x"},
+                                    {"New/l", "Deeper/x.txt", false, false, kLink}};
+        for (int i = 0; i < 30; ++i)
+            entries.append({QByteArray("Many/") + QByteArray::number(i) + ".txt", textBytes(5000 + i, unsigned(i))});
+        entries.append({"Z/bad.txt", "short", false, false, 0100644, true}); // the smallest: written last
+        writeFile(tmp.filePath(QStringLiteral("A.zip")), buildZip(entries));
+
+        const Extraction result = extract(tmp.filePath(QStringLiteral("A.zip")), dest, TextEncoding::utf8, threads);
+        QCOMPARE(result.error, QStringLiteral("“A.zip” couldn’t be extracted because the entry “Z/bad.txt” is damaged "
+                                              "(its checksum doesn’t match)."));
+        QCOMPARE(tree(dest), before);
+        QCOMPARE(readFile(dest + QStringLiteral("/mine.txt")), QByteArray("mine"));
+        QCOMPARE(readFile(dest + QStringLiteral("/song.mp3")), QByteArray("my song"));
+        QCOMPARE(readFile(dest + QStringLiteral("/Disc/old.txt")), QByteArray("old"));
+    }
+
+    // Deeper than a path can name, with files on the way: every folder is reached
+    // below the destination, and a failure takes the whole tree away again.
+    void deepArchives_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("extracted") << false;
+        QTest::newRow("failed") << true;
+    }
+    void deepArchives()
+    {
+        QFETCH(bool, damaged);
+        // 400 folders of ten letters: deeper than the folder cache, longer than a path.
+        constexpr int kDepth = 400;
+        const QByteArray folder("dddddddddd");
+        const QList<int> depths{1, 63, 64, 65, 200, 399, kDepth};
+        QList<ZipEntrySpec> entries;
+        for (const int depth : depths)
+            entries.append({(folder + '/').repeated(depth) + "at" + QByteArray::number(depth) + ".txt",
+                            textBytes(1000 + depth, unsigned(depth))});
+        if (damaged)
+            entries.append({(folder + '/').repeated(kDepth / 2) + "bad.txt", "x", false, false, 0100644, true});
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("deep.zip")), buildZip(entries));
+        const QString dest = tmp.filePath(QStringLiteral("deep"));
+        QDir(tmp.path()).mkpath(QStringLiteral("deep"));
+        const Extraction result = extract(tmp.filePath(QStringLiteral("deep.zip")), dest, TextEncoding::utf8);
+        if (damaged) {
+            QVERIFY2(result.error.contains(QStringLiteral("bad.txt” is damaged")), qPrintable(result.error.right(80)));
+            QVERIFY(QDir(dest).isEmpty());
+            return;
+        }
+        QCOMPARE(result.error, QString());
+        for (const int depth : depths)
+            QCOMPARE(readDeep(dest, depth, folder, "at" + QByteArray::number(depth) + ".txt"),
+                     textBytes(1000 + depth, unsigned(depth)));
+        removeDeep(dest);
+    }
+
+    // The archive is opened without blocking and must be a regular file (a link to
+    // one counts); anything else fails at once with its cause.
+    void archiveThatIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: extracted
+        QTest::newRow("a FIFO") << "fifo" << "it isn’t a regular file";
+        QTest::newRow("a socket") << "socket" << "it isn’t a regular file";
+        QTest::newRow("a link to a device") << "device" << "it isn’t a regular file";
+        QTest::newRow("a folder") << "folder" << "it is a folder";
+        QTest::newRow("a dangling link") << "dangling" << "it doesn’t exist";
+        QTest::newRow("a link loop") << "loop" << "its symbolic links lead in a loop";
+        QTest::newRow("a link to an archive") << "link" << "";
+    }
+    void archiveThatIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir tmp;
+        const QString archive = tmp.filePath(QStringLiteral("q.zip"));
+        const QByteArray path = QFile::encodeName(archive);
+        writeFile(tmp.filePath(QStringLiteral("real.zip")), buildZip({{"a.txt", "a"}}));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(path.constData(), 0644), 0);
+        } else if (kind == QLatin1String("socket")) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+            QCOMPARE(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            ::close(fd);
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), archive));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("q.zip")));
+        } else if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(tmp.filePath(QStringLiteral("nowhere.zip")), archive));
+        } else if (kind == QLatin1String("loop")) {
+            QCOMPARE(symlink("q.zip", path.constData()), 0);
+        } else {
+            QVERIFY(QFile::link(tmp.filePath(QStringLiteral("real.zip")), archive));
+        }
+        QDir(tmp.path()).mkpath(QStringLiteral("q"));
+        const Extraction result = extract(archive, tmp.filePath(QStringLiteral("q")), TextEncoding::utf8);
+        if (reason.isEmpty()) {
+            QCOMPARE(result.error, QString());
+            QCOMPARE(readFile(tmp.filePath(QStringLiteral("q/a.txt"))), QByteArray("a"));
+        } else {
+            QCOMPARE(result.error, QStringLiteral("“q.zip” couldn’t be extracted because %1.").arg(reason));
+        }
+    }
+
+    // When the system refuses helper threads, the threads there are do the work.
+    void refusedHelperThreadsLeaveTheWorkToFewer_data()
+    {
+        QTest::addColumn<int>("refused");
+        QTest::newRow("one refused") << 1;
+        QTest::newRow("all refused") << 100;
+    }
+    void refusedHelperThreadsLeaveTheWorkToFewer()
+    {
+        QFETCH(int, refused);
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath(QStringLiteral("r.zip")), archiveOf(12));
+        QDir(tmp.path()).mkpath(QStringLiteral("r"));
+        ZipThreads::refuseNextStarts(refused);
+        const Extraction result = extract(tmp.filePath(QStringLiteral("r.zip")), tmp.filePath(QStringLiteral("r")),
+                                          TextEncoding::utf8, 4);
+        ZipThreads::refuseNextStarts(0);
+        QCOMPARE(result.error, QString());
+        QCOMPARE(result.fraction, 1.0);
+        QVERIFY(sameContents(tmp.filePath(QStringLiteral("r")), 12));
     }
 
     void damagedArchivesFail_data()
@@ -370,8 +638,6 @@ private Q_SLOTS:
         QTest::newRow("not a ZIP") << QByteArray("ID3\x04\0\0\0\0\0\0just some audio", 25)
                                    << "“d.zip” couldn’t be extracted because it isn’t a ZIP archive.";
         QTest::newRow("empty file") << QByteArray() << "“d.zip” couldn’t be extracted because it isn’t a ZIP archive.";
-        QTest::newRow("two entries of one name") << buildZip({{"x.txt", "1"}, {"x.txt", "2"}})
-                                                 << "“d.zip” couldn’t be extracted because it holds two entries with the same name.";
     }
     void damagedArchivesFail()
     {
@@ -381,7 +647,7 @@ private Q_SLOTS:
         writeFile(tmp.filePath(QStringLiteral("d.zip")), bytes);
         QDir(tmp.path()).mkpath(QStringLiteral("d"));
         const Extraction result = extract(tmp.filePath(QStringLiteral("d.zip")), tmp.filePath(QStringLiteral("d")),
-                                          TextEncoding::utf8, nullptr, 1);
+                                          TextEncoding::utf8, 1);
         QVERIFY(result.error.startsWith(QStringLiteral("“d.zip” couldn’t be extracted because ")));
         if (!error.isEmpty())
             QCOMPARE(result.error, error);
@@ -399,14 +665,13 @@ private Q_SLOTS:
         writeFile(tmp.filePath(QStringLiteral("c.zip")), buildZip(entries));
         QDir(tmp.path()).mkpath(QStringLiteral("c"));
         ExtractionProgress progress;
-        ExtractionLedger ledger;
         std::atomic<int> changes{0};
         progress.setObserver([&] {
             if (++changes == 2)
                 progress.cancel();
         });
         const QString error = ZipArchive::extractAll(tmp.filePath(QStringLiteral("c.zip")), tmp.filePath(QStringLiteral("c")),
-                                                     {TextEncoding::utf8, &progress, &ledger, 2});
+                                                     {TextEncoding::utf8, &progress, 2});
         QCOMPARE(error, QStringLiteral("“c.zip” couldn’t be extracted because the extraction was cancelled."));
         QVERIFY(progress.fractionCompleted() < 1.0);
         // What stays is whole: a file cut short by the cancel is taken away.
@@ -415,7 +680,7 @@ private Q_SLOTS:
 
         ExtractionProgress fresh;
         QCOMPARE(ZipArchive::extractAll(tmp.filePath(QStringLiteral("c.zip")), tmp.filePath(QStringLiteral("c")),
-                                        {TextEncoding::utf8, &fresh, &ledger}),
+                                        {TextEncoding::utf8, &fresh}),
                  QString());
         QCOMPARE(fresh.fractionCompleted(), 1.0);
         QCOMPARE(fresh.percentage(), 100);

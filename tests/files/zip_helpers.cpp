@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 #include <QtEndian>
@@ -102,6 +104,13 @@ QByteArray buildZip(const QList<ZipEntrySpec> &entries)
     return out;
 }
 
+QByteArray withComment(QByteArray zip, const QByteArray &comment, int statedLength)
+{
+    zip.chop(2); // the comment length buildZip wrote
+    put16(zip, quint16(statedLength < 0 ? comment.size() : statedLength));
+    return zip + comment;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -113,6 +122,26 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList tree(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString rel = QDir(root).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            out << rel + QLatin1Char('@') + info.symLinkTarget().remove(root + QLatin1Char('/'));
+        else if (info.isDir())
+            out << rel + QLatin1Char('/');
+        else
+            out << rel;
+    }
+    out.sort();
+    return out;
 }
 
 QByteArray noiseBytes(qsizetype size, unsigned seed)

@@ -19,8 +19,14 @@ struct ZipEntrySpec {
 };
 
 QByteArray buildZip(const QList<ZipEntrySpec> &entries);
+// The archive with an archive comment; the end record states `statedLength`
+// (-1: the comment's real length).
+QByteArray withComment(QByteArray zip, const QByteArray &comment, int statedLength = -1);
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Every item below `root`: "path" for files, "path/" for folders, "path@target" for
+// links; sorted.
+QStringList tree(const QString &root);
 
 // Pseudo-random bytes (incompressible) or text-like bytes (compressible), repeatable.
 QByteArray noiseBytes(qsizetype size, unsigned seed);

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The now-playing screens' costs, in one run on one Xvfb display and one session bus:
+# - CPU time (user + system, all threads) while a 5-minute MP3 plays for SECONDS
+#   (default 60, PLAY_SECONDS) with the now-playing sheet open, and with only the bar shown, beside
+#   gst-play-1.0 playing the same file for the same time;
+# - the time from a tap on the bar to the first frame showing the sheet, with 2,000
+#   queued entries and with one.
+#   bench/nowplaying.sh [FIXTURE_DIR]      (needs Xvfb, dbus, gst-play-1.0 from
+#                                           gstreamer1.0-plugins-base-apps, lame)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ -z "${NOWPLAYING_BENCH_INNER:-}" ]; then
+    export NOWPLAYING_BENCH_INNER=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+BIN=$(realpath "${SONVALE_NOWPLAYING_BENCH:-build/bench/sonvale-nowplaying-bench}")
+FIX=$(realpath -m "${1:-/tmp/sonvale-nowplaying}")
+PLAYED=${PLAY_SECONDS:-60}
+SECONDS_PLAYED=$PLAYED
+for tool in Xvfb gst-play-1.0 lame; do
+    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+[ -x "$BIN" ] || { echo "missing: $BIN (build first)" >&2; exit 2; }
+[ -f "$FIX/song.mp3" ] || bench/make_nowplaying_fixtures.sh "$FIX" >/dev/null
+
+export XDG_DATA_HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d)
+Xvfb :97 -screen 0 430x932x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+sleep 1
+export DISPLAY=:97
+
+hz=$(getconf CLK_TCK)
+# CPU seconds a command uses over SECONDS_PLAYED, after 3 s to start up.
+cpu() {
+    "$@" >/dev/null 2>&1 &
+    local pid=$! a b
+    sleep 3
+    a=$(awk '{print $14 + $15}' /proc/$pid/stat)
+    sleep "$SECONDS_PLAYED"
+    b=$(awk '{print $14 + $15}' /proc/$pid/stat)
+    kill $pid; wait $pid 2>/dev/null || true
+    echo "scale=2; ($b - $a) / $hz" | bc
+}
+song="$FIX/song.mp3"
+gst=$(cpu gst-play-1.0 --no-interactive -q "$song")
+sheet=$(cpu "$BIN" play --sheet "$song")
+bar=$(cpu "$BIN" play "$song")
+bare=$(cpu "$BIN" bare)
+ratio() { echo "scale=2; $1 / $gst" | bc; }
+echo "CPU over ${SECONDS_PLAYED} s: gst-play-1.0 ${gst} s, sheet open ${sheet} s, bar only ${bar} s"
+echo "ratios: sheet open $(ratio "$sheet")x (at most 3x), bar only $(ratio "$bar")x (at most 2x)"
+echo "reference: a bare window scrolling one line ${bare} s, $(ratio "$bare")x"
+if [ -n "${SOFTWARE:-}" ]; then
+    ssheet=$(QT_QUICK_BACKEND=software cpu "$BIN" play --sheet "$song")
+    sbar=$(QT_QUICK_BACKEND=software cpu "$BIN" play "$song")
+    echo "software scene graph: sheet open ${ssheet} s, $(ratio "$ssheet")x; bar only ${sbar} s, $(ratio "$sbar")x"
+fi
+
+one=$("$BIN" open --entries 1 --rounds 15 "$song" 2>/dev/null)
+many=$("$BIN" open --entries 2000 --rounds 15 "$song" 2>/dev/null)
+echo "sheet, 1 entry:      $one"
+echo "sheet, 2000 entries: $many"
+m1=$(echo "$one" | sed -E 's/.*median ([0-9.]+) ms.*/\1/')
+m2=$(echo "$many" | sed -E 's/.*median ([0-9.]+) ms.*/\1/')
+echo "ratio: $(echo "scale=2; $m2 / $m1" | bc)x (at most 1.5x)"

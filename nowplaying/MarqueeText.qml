@@ -1,0 +1,140 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Blocksmith
+import Sonvale
+
+// One line of text. When it is wider than the room it is given it scrolls from right
+// to left without end, a pause before each pass, with both ends of the strip faded;
+// otherwise it rests where `alignment` puts it. The text is shown as it is (never a
+// localisation key).
+Item {
+    id: root
+
+    property string text
+    property font font
+    property color color: KitStyle.primary
+    property real leftFade: 0
+    property real rightFade: 0
+    // Seconds before each pass.
+    property real startDelay: 0
+    property int alignment: Qt.AlignTop | Qt.AlignLeft
+    // Never wider than the text.
+    property bool isCompact: false
+    readonly property alias marquee: marquee
+    readonly property bool scrolling: marquee.isRunning
+    // Without shader effects (the software renderer) the ends are cut, not faded.
+    readonly property bool fades: GraphicsInfo.api !== GraphicsInfo.Software
+
+    implicitWidth: isCompact ? metrics.advanceWidth : 0
+    implicitHeight: metrics.height
+    height: metrics.height
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.text
+
+    TextMetrics {
+        id: metrics
+        font: root.font
+        text: root.text
+    }
+
+    MarqueeState {
+        id: marquee
+        text: root.text
+        textWidth: metrics.advanceWidth
+        textHeight: metrics.height
+        availableWidth: root.width
+        startDelay: root.startDelay
+    }
+
+    Component.onCompleted: marquee.appear()
+    Component.onDestruction: marquee.disappear()
+    onVisibleChanged: visible ? marquee.appear() : marquee.disappear()
+
+    Text {
+        id: resting
+        visible: !marquee.scrolls
+        anchors.fill: parent
+        text: root.text
+        font: root.font
+        color: root.color
+        textFormat: Text.PlainText
+        maximumLineCount: 1
+        horizontalAlignment: root.alignment & Qt.AlignRight ? Text.AlignRight
+                             : root.alignment & Qt.AlignHCenter ? Text.AlignHCenter : Text.AlignLeft
+        verticalAlignment: root.alignment & Qt.AlignBottom ? Text.AlignBottom
+                           : root.alignment & Qt.AlignVCenter ? Text.AlignVCenter : Text.AlignTop
+    }
+
+    // The scrolling form: the strip reaches leftFade beyond the leading edge, so text
+    // leaving on that side fades out there rather than being cut.
+    Item {
+        id: strip
+        visible: marquee.scrolls
+        x: -root.leftFade
+        width: root.width + root.leftFade
+        height: root.height
+        clip: !root.fades
+
+        readonly property real offset: marquee.offset
+
+        Item {
+            id: copies
+            anchors.fill: parent
+            visible: !root.fades
+            Text {
+                x: root.leftFade + strip.offset
+                text: root.text
+                font: root.font
+                color: root.color
+                textFormat: Text.PlainText
+            }
+            Text {
+                x: root.leftFade + strip.offset + marquee.travel
+                text: root.text
+                font: root.font
+                color: root.color
+                textFormat: Text.PlainText
+            }
+        }
+
+        Row {
+            id: fadeMask
+            anchors.fill: parent
+            visible: false
+            Item { width: 2; height: parent.height }
+            Rectangle {
+                width: root.leftFade
+                height: parent.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: "black" }
+                }
+            }
+            Rectangle {
+                width: Math.max(0, fadeMask.width - 4 - root.leftFade - root.rightFade)
+                height: parent.height
+                color: "black"
+            }
+            Rectangle {
+                width: root.rightFade
+                height: parent.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: "black" }
+                    GradientStop { position: 1; color: "transparent" }
+                }
+            }
+            Item { width: 2; height: parent.height }
+        }
+
+        OpacityMask {
+            anchors.fill: parent
+            visible: root.fades
+            source: copies
+            maskSource: fadeMask
+        }
+
+    }
+}

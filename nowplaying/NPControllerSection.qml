@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Blocksmith
+import Sonvale
+
+// The sheet's first section: big artwork, album, title and artist, the seek slider and
+// the control row (output picker, back, play or pause, next, repeat).
+ColumnLayout {
+    id: root
+
+    required property NowPlayingController controller
+    // The width the section is laid out in, given by the sheet: the square artwork's
+    // side, so the section's height is known as soon as it is made.
+    property real contentWidth: width
+
+    spacing: 16
+
+    Item {
+        Layout.fillWidth: true
+        Layout.preferredHeight: root.contentWidth
+        Layout.bottomMargin: 4
+        DropShadow {
+            anchors.fill: artwork
+            source: artwork
+            radius: 10
+            samples: 21
+            color: Qt.rgba(0, 0, 0, 0.1)
+            cached: true
+        }
+        ArtworkImage {
+            id: artwork
+            objectName: "sheetArtwork"
+            anchors.fill: parent
+            radius: 16
+            path: root.controller.artwork.path
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        MarqueeText {
+            objectName: "albumLine"
+            Layout.fillWidth: true
+            text: root.controller.albumLine
+            font.pixelSize: KitStyle.captionSize
+            leftFade: 16
+            rightFade: 16
+            startDelay: 1.5
+        }
+        MarqueeText {
+            objectName: "titleLine"
+            Layout.fillWidth: true
+            text: root.controller.title
+            font.pixelSize: KitStyle.bodySize
+            font.weight: Font.DemiBold
+            leftFade: 16
+            rightFade: 16
+            startDelay: 1.5
+        }
+        MarqueeText {
+            objectName: "artistLine"
+            Layout.fillWidth: true
+            opacity: 0.5
+            text: root.controller.artistLine
+            font.pixelSize: KitStyle.bodySize
+            leftFade: 16
+            rightFade: 16
+            startDelay: 1.5
+        }
+    }
+
+    Item {
+        Layout.fillWidth: true
+        Layout.minimumHeight: 32
+        Layout.preferredHeight: slider.implicitHeight
+        MusicProgressSlider {
+            id: slider
+            objectName: "seekSlider"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            height: implicitHeight
+            value: root.controller.currentDuration
+            from: 0
+            to: root.controller.totalDuration
+            controlHeight: 24
+            onMoved: value => root.controller.currentDuration = value
+            onEditingChanged: editing => root.controller.onSeekEditingChanged(editing)
+        }
+    }
+
+    RowLayout {
+        id: controlRow
+        Layout.fillWidth: true
+        spacing: 10
+        enabled: root.controller.hasQueue
+
+        DevicePickerView {
+            objectName: "outputPicker"
+            outputs: root.controller.outputs
+        }
+        Item { Layout.fillWidth: true }
+        NowPlayingButton {
+            objectName: "backButton"
+            image: "Back"
+            iconSize: 24
+            padding: 10
+            label: Kit.localizedString("NowPlaying.Previous")
+            enabled: root.controller.canSkipToPrevious
+            onClicked: root.controller.backButtonAction()
+        }
+        NowPlayingButton {
+            objectName: "playPauseButton"
+            image: root.controller.isPaused ? "Play" : "Pause"
+            iconSize: 32
+            padding: 12
+            bordered: true
+            label: Kit.localizedString(root.controller.isPaused ? "Shared.Play" : "NowPlaying.Pause")
+            onClicked: root.controller.isPaused ? root.controller.play() : root.controller.pauseButtonAction()
+        }
+        NowPlayingButton {
+            objectName: "nextButton"
+            image: "Next"
+            iconSize: 24
+            padding: 10
+            label: Kit.localizedString("NowPlaying.Next")
+            enabled: root.controller.canSkipToNext
+            onClicked: root.controller.skipToNext()
+        }
+        Item { Layout.fillWidth: true }
+        NowPlayingButton {
+            objectName: "repeatButton"
+            image: root.controller.repeatSymbol
+            iconSize: 20
+            padding: 10
+            iconOpacity: root.controller.repeatOpacity
+            label: root.controller.repeatLabel
+            enabled: root.controller.isPlaybackActive
+            onClicked: root.controller.repeatButtonAction()
+        }
+    }
+}

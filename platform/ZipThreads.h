@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <thread>
+
+// Threads for extraction, started so that a refusal never escapes as an exception:
+// the system may decline a thread at any time (limits on threads or memory), and
+// the work then goes on with fewer of them.
+namespace ZipThreads {
+
+// Runs `fn` on a new thread held in *thread. False, with the errno value in *error,
+// when the system refuses one; `fn` is then dropped without running.
+bool start(std::thread *thread, std::function<void()> fn, int *error = nullptr);
+
+// For tests: the next `count` starts are refused as the system would (EAGAIN).
+void refuseNextStarts(int count);
+
+} // namespace ZipThreads
