@@ -1,13 +1,16 @@
 // sonvale-bench tags-read / tags-save: the tag editor's load and save over real files,
 // without a window, so each can be timed beside the common command-line taggers.
 #include "bench/BenchCommand.h"
+#include "platform/PosixFiles.h"
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
+#include "tageditor/TagFileWriter.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
+#include <QThreadPool>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -18,9 +21,12 @@ using Json = nlohmann::ordered_json;
 QList<FSFile> filesFrom(const QStringList &paths)
 {
     QList<FSFile> files;
-    for (const QString &path : paths) {
-        const QFileInfo info(path);
-        files.append({info.completeBaseName(), info.suffix().toLower(), info.absoluteFilePath(), FileType::audio, {}});
+    for (const QString &given : paths) {
+        const QString path = given.startsWith(QLatin1Char('/')) ? given : QDir::currentPath() + QLatin1Char('/') + given;
+        const QString name = PosixFiles::displayName(path);
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        files.append({dot > 0 ? name.left(dot) : name, dot > 0 ? name.mid(dot + 1).toLower() : QString(), path,
+                      FileType::audio, {}});
     }
     return files;
 }
@@ -71,8 +77,8 @@ const BenchCommand tagsRead("tags-read", "tags-read FILE...  (prints the merged 
 
 const BenchCommand tagsSave(
     "tags-save",
-    "tags-save [--FIELD VALUE]... FILE...  (FIELD: title, artist, album, albumArtist, year, track, genre, composer, "
-    "discNumber, albumArt PATH; exit 0 when every file was written)",
+    "tags-save [--FIELD VALUE]... [--durability fileSystem|perFile] [--threads N] FILE...  (FIELD: title, artist, album, albumArtist, "
+    "year, track, genre, composer, discNumber, albumArt PATH; exit 0 when every file was written)",
     [](const QStringList &args) {
         const QHash<QString, std::optional<QString> Tag::*> fields{
             {QStringLiteral("title"), &Tag::title},           {QStringLiteral("artist"), &Tag::artist},
@@ -92,7 +98,16 @@ const BenchCommand tagsSave(
             const QString field = args[i].mid(2);
             if (i + 1 >= args.size())
                 return usage("tags-save: a field without a value");
-            if (field == QStringLiteral("albumArt")) {
+            if (field == QStringLiteral("threads")) {
+                QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, args[i + 1].toInt()));
+            } else if (field == QStringLiteral("durability")) {
+                if (args[i + 1] == QStringLiteral("perFile"))
+                    TagFileWriter::setBatchDurability(TagFileWriter::Durability::perFile);
+                else if (args[i + 1] == QStringLiteral("fileSystem"))
+                    TagFileWriter::setBatchDurability(TagFileWriter::Durability::fileSystem);
+                else
+                    return usage("tags-save: durability is fileSystem or perFile");
+            } else if (field == QStringLiteral("albumArt")) {
                 QFile picture(args[i + 1]);
                 if (!picture.open(QIODevice::ReadOnly))
                     return usage("tags-save: the album art file cannot be read");

@@ -1,63 +1,110 @@
 #!/usr/bin/env bash
-# Times the tag editor's save of a changed artist into 200 MP3 files of about 4 MB
-# (atomic: temporary file in the same folder, then rename) beside `mid3v2 -a X`, which
-# rewrites the files in place, `cp -r` of the same files and, when installed,
-# `kid3-cli -c "set artist X"`; then reading and merging 500 tags. All in one run, on
-# the same files, with the page cache flushed before each timed run.
+# Times the tag editor's save of a changed album into 200 MP3 files of about 4 MB
+# beside the floor of a durable full rewrite, `cp -r` of the same files, and, for
+# reference, `kid3-cli -c "set album X"` (which overwrites the tag in place when it
+# fits into the old padding: neither a full rewrite nor crash-safe). Every command is
+# followed by `sync`, and the page cache is dropped before each timed run (as root;
+# otherwise the runs start warm and the script says so). The save is timed with both
+# ways of making a batch durable: one syncfs per file system ("fileSystem") and an
+# fdatasync per file ("perFile"). Then reading and merging 500 tags, cold and warm.
 #
-#   bench/tags_timing.sh [WORK_DIR]      (needs hyperfine; mid3v2 from python3-mutagen;
-#                                         kid3-cli optional; builds nothing)
-# Environment: SONVALE_BENCH (default build/bench/sonvale-bench), RUNS (default 10),
-# COVER (side in pixels of a PNG front cover in every file, default 0: none).
+# The commands take turns, round after round, in a rotating order, and each round's
+# save is divided by that round's copy: on a shared machine the load drifts over
+# minutes, and a ratio of neighbours is steadier than a ratio of two far-apart series.
+#
+#   bench/tags_timing.sh [WORK_DIR]      (kid3-cli optional; builds nothing)
+# Environment: SONVALE_BENCH (default build/bench/sonvale-bench), RUNS (rounds,
+# default 9), COVER (side in pixels of a PNG front cover in every file, default 0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BENCH=$(realpath "${SONVALE_BENCH:-build/bench/sonvale-bench}")
-RUNS=${RUNS:-10}
-COVER=${COVER:-0}
 WORK=$(realpath -m "${1:-$(mktemp -d "${TMPDIR:-/var/tmp}/sonvale-tags.XXXXXX")}")
-export QT_QPA_PLATFORM=offscreen
-
-for tool in hyperfine mid3v2; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
-done
+export QT_QPA_PLATFORM=offscreen RUNS=${RUNS:-9} COVER=${COVER:-0} BENCH WORK
 [ -x "$BENCH" ] || { echo "missing: $BENCH (build first)" >&2; exit 2; }
 
 mkdir -p "$WORK"
-echo "fixtures in $WORK"
 [ -d "$WORK/master" ] || python3 bench/make_tag_fixtures.py "$WORK/master" --count 200 --size-mb 4 --cover "$COVER"
 [ -d "$WORK/small" ] || python3 bench/make_tag_fixtures.py "$WORK/small" --count 500 --size-mb 0.05 --cover "$COVER"
-du -sh "$WORK/master" "$WORK/small"
 
-fresh="rm -rf '$WORK/run' && cp -r '$WORK/master' '$WORK/run' && sync"
-args=(--warmup 1 --runs "$RUNS" --export-json "$WORK/save.json"
-    -n "cp -r" --prepare "rm -rf '$WORK/copy' && sync" "cp -r '$WORK/master' '$WORK/copy'"
-    -n "mid3v2 -a X" --prepare "$fresh" "mid3v2 -a X '$WORK'/run/*.mp3"
-    -n "sonvale tags-save" --prepare "$fresh" "'$BENCH' tags-save --artist X '$WORK'/run/*.mp3 2>/dev/null")
-if command -v kid3-cli >/dev/null; then
-    args+=(-n "kid3-cli" --prepare "$fresh" "kid3-cli -c 'set artist X' '$WORK'/run/*.mp3 >/dev/null")
-fi
-hyperfine "${args[@]}"
+exec python3 - <<'PY'
+import glob, os, shutil, statistics, subprocess, sys, time
 
-# The saved files: every one holds the new artist, and the audio after the tag is
-# byte for byte the master's.
-"$BENCH" tags-read "$WORK"/run/*.mp3 2>/dev/null | grep -q '"artist":"X"' || { echo "tags-save left no artist X" >&2; exit 1; }
+bench, work, runs = os.environ["BENCH"], os.environ["WORK"], int(os.environ["RUNS"])
+master, run, copy, small = (os.path.join(work, d) for d in ("master", "run", "copy", "small"))
+can_drop = os.access("/proc/sys/vm/drop_caches", os.W_OK)
+if not can_drop:
+    print("note: cannot drop the page cache (not root); runs start warm")
 
-hyperfine --warmup 2 --runs "$RUNS" --export-json "$WORK/read.json" \
-    -n "sonvale tags-read (500 files)" "'$BENCH' tags-read '$WORK'/small/*.mp3 >/dev/null 2>&1"
+def drop():
+    os.sync()
+    if can_drop:
+        with open("/proc/sys/vm/drop_caches", "w") as f:
+            f.write("3")
 
-python3 - "$WORK/save.json" "$WORK/read.json" <<'PY'
-import json, sys
-save = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-read = json.load(open(sys.argv[2]))["results"][0]
-ours = save["sonvale tags-save"]["median"]
-print()
+def fresh_run():
+    shutil.rmtree(run, ignore_errors=True)
+    shutil.copytree(master, run)
+    drop()
+
+def fresh_copy():
+    shutil.rmtree(copy, ignore_errors=True)
+    drop()
+
+def files(folder):
+    return sorted(glob.glob(os.path.join(folder, "*.mp3")))
+
+def timed(cmd):
+    start = time.perf_counter()
+    result = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.sync()
+    elapsed = time.perf_counter() - start
+    if result.returncode != 0:
+        sys.exit(f"failed ({result.returncode}): {cmd[0]} {cmd[1]}")
+    return elapsed
+
+save = [bench, "tags-save", "--album", "X", "--durability"]
+commands = {
+    "cp -r": (fresh_copy, lambda: ["cp", "-r", master, copy]),
+    "sonvale tags-save (fileSystem)": (fresh_run, lambda: save + ["fileSystem"] + files(run)),
+    "sonvale tags-save (perFile)": (fresh_run, lambda: save + ["perFile"] + files(run)),
+}
+if shutil.which("kid3-cli"):
+    commands["kid3-cli set album"] = (fresh_run, lambda: ["kid3-cli", "-c", "set album X"] + files(run))
+else:
+    print("note: kid3-cli is not installed; no reference row")
+
+fs = subprocess.run(["df", "-T", work], capture_output=True, text=True).stdout.split("\n")[1].split()[1]
+print(f"{len(files(master))} files, {sum(map(os.path.getsize, files(master))) / 1e6:.0f} MB on {fs}; "
+      f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}; {runs} rounds")
+times = {name: [] for name in commands}
+names = list(commands)
+for round in range(runs):
+    order = names[round % len(names):] + names[:round % len(names)]
+    for name in order:
+        prepare, cmd = commands[name]
+        prepare()
+        times[name].append(timed(cmd()))
+    print(f"  round {round + 1}: " + ", ".join(f"{n} {times[n][-1]:.2f}" for n in names), flush=True)
+
+# The saved files: every one holds the new album, and no temporary file is left.
+out = subprocess.run([bench, "tags-read"] + files(run), capture_output=True, text=True).stdout
+if '"album":"X"' not in out:
+    sys.exit("the last save left no album X")
+if any(n.startswith(".sonvale-tag-") for n in os.listdir(run)):
+    sys.exit("temporary files left behind")
+
+read = {"tags-read 500, cold": [], "tags-read 500, warm": []}
+for _ in range(runs):
+    drop()
+    read["tags-read 500, cold"].append(timed([bench, "tags-read"] + files(small)))
+    read["tags-read 500, warm"].append(timed([bench, "tags-read"] + files(small)))
+
 print("medians (s):")
-for name, r in save.items():
-    print(f"  {name:20s} {r['median']:.3f}  (mean {r['mean']:.3f} ± {r['stddev']:.3f})")
-print(f"  {'tags-read 500':20s} {read['median']:.3f}  (mean {read['mean']:.3f} ± {read['stddev']:.3f})")
-print("ratios:")
-for name, r in save.items():
-    if name != "sonvale tags-save":
-        print(f"  sonvale tags-save / {name}: {ours / r['median']:.2f}")
+for name, values in list(times.items()) + list(read.items()):
+    print(f"  {name:32s} {statistics.median(values):6.3f}   best {min(values):6.3f}")
+print("ratio to cp -r + sync (median of the rounds' own ratios):")
+for name in names[1:]:
+    ratios = [a / b for a, b in zip(times[name], times["cp -r"])]
+    print(f"  {name:32s} {statistics.median(ratios):.2f}   (of the medians {statistics.median(times[name]) / statistics.median(times['cp -r']):.2f})")
 PY

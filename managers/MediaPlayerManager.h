@@ -1,6 +1,7 @@
 #pragma once
 
 #include "managers/AlbumArt.h"
+#include "managers/CurrentFileTags.h"
 #include "managers/PlaybackServices.h"
 #include "managers/QueueListModel.h"
 #include "model/FSFile.h"
@@ -72,8 +73,8 @@ public:
     Q_INVOKABLE void deleteQueueEntries(const QList<int> &offsets);
 
     // Title, artist and album of the current entry: none (an invalid QVariant) while
-    // no player is held or no entry is current, else a text (possibly empty). Each
-    // call reads the file's tag again.
+    // no player is held or no entry is current, else a text (possibly empty), read
+    // through the tag editor's reader. Each call sees the file as it is now.
     Q_INVOKABLE QVariant currentlyPlayingTitle() const;
     Q_INVOKABLE QVariant currentlyPlayingArtist() const;
     Q_INVOKABLE QVariant currentlyPlayingAlbum() const;
@@ -116,7 +117,8 @@ private:
     void dropPlayer();
     void endPlayback();
     void startRefresh();
-    QVariant currentTextField(const char *frameId, const std::function<QString(const FSFile &)> &fallback) const;
+    QVariant currentTextField(std::optional<QString> TagSnapshot::*field,
+        const std::function<QString(const FSFile &)> &fallback) const;
 
     // Inserts the file and gives it an identifier when it has none.
     void addEntry(int row, const FSFile &file);
@@ -136,4 +138,6 @@ private:
     // then publishes nothing.
     quint64 m_refreshEpoch = 0;
     int m_interruptionObserver = 0;
+    // The three text lines of one entry share one read of its tag.
+    mutable CurrentFileTags m_currentTags;
 };

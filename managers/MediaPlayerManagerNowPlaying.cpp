@@ -7,7 +7,6 @@
 #include "platform/Bundle.h"
 #include "platform/Console.h"
 #include "platform/EmbeddedArtwork.h"
-#include "platform/Id3TextFrames.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -164,7 +163,7 @@ void MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<AudioPlayer>
 
 // --- The current file's metadata -----------------------------------------------
 
-QVariant MediaPlayerManager::currentTextField(const char *frameId,
+QVariant MediaPlayerManager::currentTextField(std::optional<QString> TagSnapshot::*field,
     const std::function<QString(const FSFile &)> &fallback) const
 {
     if (!m_audioPlayer || m_queue.isEmpty())
@@ -175,28 +174,29 @@ QVariant MediaPlayerManager::currentTextField(const char *frameId,
         return {};
     if (entry->extension != QLatin1String("mp3"))
         return fallback(*entry);
-    const Id3TextFrames::Result tag = Id3TextFrames::read(entry->path, frameId);
-    if (!tag.error.isEmpty()) {
+    const TagFileReader::Result &tag = m_currentTags.read(entry->playbackQueueID, entry->path);
+    if (tag.kind == TagFileReader::Result::Kind::failed) {
         Console::printLine(tag.error);
         return fallback(*entry);
     }
-    return tag.text ? *tag.text : fallback(*entry);
+    const std::optional<QString> &text = tag.snapshot.*field;
+    return tag.kind == TagFileReader::Result::Kind::tagged && text ? *text : fallback(*entry);
 }
 
 QVariant MediaPlayerManager::currentlyPlayingTitle() const
 {
-    return currentTextField("TIT2", [](const FSFile &file) { return file.name; });
+    return currentTextField(&TagSnapshot::title, [](const FSFile &file) { return file.name; });
 }
 
 QVariant MediaPlayerManager::currentlyPlayingArtist() const
 {
-    return currentTextField("TPE1",
+    return currentTextField(&TagSnapshot::artist,
         [](const FSFile &) { return Bundle::main().localizedString(QStringLiteral("Shared.UnknownArtist")); });
 }
 
 QVariant MediaPlayerManager::currentlyPlayingAlbum() const
 {
-    return currentTextField("TALB", [](const FSFile &file) { return file.containingFolderName(); });
+    return currentTextField(&TagSnapshot::album, [](const FSFile &file) { return file.containingFolderName(); });
 }
 
 QFuture<AlbumArt> MediaPlayerManager::currentAlbumArt() const

@@ -54,6 +54,18 @@ QString notMp3(const QString &path)
     return QStringLiteral("The file %1 couldn’t be opened because it isn’t an MP3 file.").arg(quotedName(path));
 }
 
+QString unreadableTag(const QString &path)
+{
+    return QStringLiteral("The file %1 couldn’t be saved because a part of its ID3 tag couldn’t be read; saving "
+                          "would lose what it holds.")
+        .arg(quotedName(path));
+}
+
+QString changedMeanwhile(const QString &path)
+{
+    return QStringLiteral("The file %1 couldn’t be saved because it changed while it was being saved.").arg(quotedName(path));
+}
+
 QString damagedTag(const QString &path)
 {
     return QStringLiteral("The file %1 couldn’t be used because its ID3 tag is damaged.").arg(quotedName(path));

@@ -12,5 +12,9 @@ enum class Action { read, save };
 QString describe(int error, const QString &path, Action action);
 QString notMp3(const QString &path);
 QString damagedTag(const QString &path);
+// A tag that could be read only in part is never replaced.
+QString unreadableTag(const QString &path);
+// Another program changed the file between the start of a save and its replacement.
+QString changedMeanwhile(const QString &path);
 
 } // namespace FileErrors

@@ -1,5 +1,6 @@
 #include "tageditor/Id3v23Serializer.h"
 
+#include "platform/PosixFiles.h"
 #include "tageditor/Id3v2Header.h"
 
 #include <QtEndian>
@@ -68,12 +69,12 @@ QByteArray pictureHead(const EncodedPicture &picture)
     return out;
 }
 
-// Text fields never carry a NUL: ID3v2.3 text frames hold one string.
+// Text fields never carry a NUL: ID3v2.3 text frames hold one string. Nor a lone
+// surrogate, which stands for a byte of a file name that is not UTF-8 (a token's
+// value): it becomes U+FFFD, so the frame is valid UTF-16 for every reader.
 QString withoutNul(const QString &text)
 {
-    if (!text.contains(QChar(0)))
-        return text;
-    QString copy = text;
+    QString copy = PosixFiles::displayText(text);
     copy.remove(QChar(0));
     return copy;
 }

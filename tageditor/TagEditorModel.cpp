@@ -1,16 +1,16 @@
 #include "tageditor/TagEditorModel.h"
 
 #include "platform/Console.h"
+#include "platform/MainThread.h"
+#include "tageditor/TagFileReader.h"
 #include "tageditor/TagMerge.h"
 #include "tageditor/TagReadStep.h"
-#include "tageditor/TagSaver.h"
+#include "tageditor/TagSaveBatch.h"
 
-#include <QFuture>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -20,24 +20,6 @@ int percentage(qsizetype done, qsizetype total)
     return total > 0 ? int(done * 100 / total) : 100;
 }
 
-// The edited values shared by the saves of one batch; the chosen picture is encoded
-// once, by the first save that needs it, instead of once per file.
-class SharedEdit
-{
-public:
-    explicit SharedEdit(Tag tag) : m_tag(std::move(tag)) {}
-    const TagSaver::PreparedTag &prepared()
-    {
-        std::call_once(m_once, [this] { m_prepared = TagSaver::prepare(m_tag); });
-        return m_prepared;
-    }
-
-private:
-    Tag m_tag;
-    std::once_flag m_once;
-    TagSaver::PreparedTag m_prepared;
-};
-
 constexpr int kSavedStateDuration = 1000; // ms
 
 } // namespace
@@ -46,7 +28,10 @@ TagEditorModel::TagEditorModel(QObject *parent) : QObject(parent) {}
 
 TagEditorModel::TagEditorModel(QList<FSFile> files, QObject *parent) : QObject(parent), m_files(std::move(files)) {}
 
-TagEditorModel::~TagEditorModel() = default;
+TagEditorModel::~TagEditorModel()
+{
+    m_alive->store(false);
+}
 
 void TagEditorModel::setFiles(QList<FSFile> files)
 {
@@ -138,37 +123,51 @@ void TagEditorModel::readAllTags(std::function<void()> done)
     Console::printLine(QStringLiteral("Attempting to read tag data for %1 files...").arg(m_files.size()));
     m_accumulator.reset();
     setInitialLoadPercentage(0);
-    readFile(0, std::move(done));
+    QStringList paths;
+    for (const FSFile &file : std::as_const(m_files))
+        paths.append(file.path);
+    TagFileReader::prefetch(paths);
+
+    // One file after another on one worker: each file's outcome is recorded here, on
+    // the interface thread, in the order read, so the accumulator is only ever
+    // touched here; the worker goes on with the next file meanwhile. The outcomes
+    // reach only a model that lives, and a model that is gone reads no further file.
+    const MainThread::Guard guard(this);
+    QThreadPool::globalInstance()->start([this, guard, files = m_files, alive = m_alive, done = std::move(done)] {
+        for (qsizetype index = 0; index < files.size(); ++index) {
+            if (!alive->load())
+                return;
+            TagReadStep::Outcome outcome = TagReadStep::run(files[index]);
+            guard.post([this, index, path = files[index].path, outcome = std::move(outcome)] {
+                record(index, path, outcome);
+            });
+        }
+        guard.post([this, done] { finishRead(done); });
+    });
 }
 
-// One file after another: the next read starts when the previous one has been
-// recorded, so the accumulator is only ever touched here, on the interface thread.
-void TagEditorModel::readFile(qsizetype index, std::function<void()> done)
+void TagEditorModel::record(qsizetype index, const QString &path, const TagReadStep::Outcome &outcome)
 {
-    if (index == m_files.size()) {
-        if (m_accumulator) {
-            Console::printLine(QStringLiteral("Saving tag data"));
-            setTagData(Tag::from(*m_accumulator));
-        }
-        m_reading = false;
-        Q_EMIT readFinished();
-        done();
-        return;
+    if (outcome.recorded)
+        m_tags.insert(path, *outcome.recorded);
+    if (outcome.values) {
+        if (!m_accumulator)
+            m_accumulator = outcome.values;
+        else
+            TagMerge::mergeTagValues(*m_accumulator, *outcome.values);
     }
-    const FSFile file = m_files.at(index);
-    QtConcurrent::run(&TagReadStep::run, file)
-        .then(this, [this, index, file, done = std::move(done)](TagReadStep::Outcome outcome) mutable {
-            if (outcome.recorded)
-                m_tags.insert(file, std::move(*outcome.recorded));
-            if (outcome.values) {
-                if (!m_accumulator)
-                    m_accumulator = std::move(outcome.values);
-                else
-                    TagMerge::mergeTagValues(*m_accumulator, *outcome.values);
-            }
-            setInitialLoadPercentage(percentage(index + 1, m_files.size()));
-            readFile(index + 1, std::move(done));
-        });
+    setInitialLoadPercentage(percentage(index + 1, m_files.size()));
+}
+
+void TagEditorModel::finishRead(const std::function<void()> &done)
+{
+    if (m_accumulator) {
+        Console::printLine(QStringLiteral("Saving tag data"));
+        setTagData(Tag::from(*m_accumulator));
+    }
+    m_reading = false;
+    Q_EMIT readFinished();
+    done();
 }
 
 void TagEditorModel::save()
@@ -185,47 +184,39 @@ void TagEditorModel::saveTags(std::function<void()> done)
 {
     setSavePercentage(0);
 
-    // Every file with a tag once, in the order of the edited files.
+    // Every file with a tag once, in the order of the edited files. Files are told
+    // apart by their exact path: two names that only look alike are two files.
     QList<std::pair<FSFile, TagSnapshot>> entries;
-    auto notWritten = std::make_shared<QList<FSFile>>();
-    QSet<FSFile> seen;
+    QList<FSFile> neverRead;
+    QSet<QString> seen;
     for (const FSFile &file : std::as_const(m_files)) {
-        if (seen.contains(file))
+        if (seen.contains(file.path))
             continue;
-        seen.insert(file);
-        const auto tag = m_tags.constFind(file);
+        seen.insert(file.path);
+        const auto tag = m_tags.constFind(file.path);
         if (tag == m_tags.constEnd())
-            notWritten->append(file); // never read, so never written
+            neverRead.append(file); // never read, so never written
         else
             entries.append({file, *tag});
     }
 
-    const auto finish = [this, notWritten, done = std::move(done)] {
-        m_failedFiles = *notWritten;
-        Q_EMIT failedFilesChanged();
-        done();
-    };
-    if (entries.isEmpty()) {
-        finish();
-        return;
-    }
-
-    // All saves start now, before any result is taken; each holds copies of what it
-    // needs and none refers to this object.
-    auto edit = std::make_shared<SharedEdit>(m_tagData);
-    auto finished = std::make_shared<qsizetype>(0);
+    // The batch holds copies of what it needs and runs to its end without this
+    // model; what it reports comes back only while the model lives.
+    const MainThread::Guard guard(this);
+    auto finished = std::make_shared<qsizetype>(0); // touched on this thread only
     const qsizetype total = entries.size();
-    for (const auto &[file, old] : std::as_const(entries)) {
-        QtConcurrent::run([file = file, old = old, edit] { return TagSaver::saveTag(file, edit->prepared(), true, old); })
-            .then(this, [this, file = file, notWritten, finished, total, finish](bool written) {
-                if (!written)
-                    notWritten->append(file);
-                ++*finished;
-                setSavePercentage(percentage(*finished, total));
-                if (*finished == total)
-                    finish();
-            });
-    }
+    TagSaveBatch::Callbacks callbacks;
+    callbacks.fileDone = [this, guard, finished, total] {
+        guard.post([this, finished, total] { setSavePercentage(percentage(++*finished, total)); });
+    };
+    callbacks.finished = [this, guard, neverRead, done = std::move(done)](QList<FSFile> notWritten) {
+        guard.post([this, failed = neverRead + notWritten, done] {
+            m_failedFiles = failed;
+            Q_EMIT failedFilesChanged();
+            done();
+        });
+    };
+    TagSaveBatch::start(std::move(entries), m_tagData, std::move(callbacks));
 }
 
 void TagEditorModel::setSaveState(SaveState state)

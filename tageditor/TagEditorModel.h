@@ -3,6 +3,7 @@
 #include "model/FSFile.h"
 #include "tageditor/SaveState.h"
 #include "tageditor/Tag.h"
+#include "tageditor/TagReadStep.h"
 #include "tageditor/TagSnapshot.h"
 #include "tageditor/TagTyped.h"
 
@@ -10,7 +11,9 @@
 #include <QList>
 #include <QObject>
 #include <QVariant>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The state of one edit of one or several MP3 files and its two long operations:
@@ -20,9 +23,9 @@
 // re-read). The tag screen owns one and binds to it.
 //
 // A tag field that is none is an undefined QVariant here, empty text an empty string.
-// A save does not depend on this object: its workers hold copies of everything they
-// need, so every file is written to its end also when the screen and its model are
-// gone.
+// Work on other threads reports back only while the model lives. A save does not
+// depend on this object: its workers hold copies of everything they need, so every
+// file is written to its end also when the screen and its model are gone.
 class TagEditorModel : public QObject
 {
     Q_OBJECT
@@ -57,8 +60,9 @@ public:
 
     const Tag &tagData() const { return m_tagData; }
     void setTagData(const Tag &tag);
-    // Each file's tag as last read or created; a file whose read failed has none.
-    const QHash<FSFile, TagSnapshot> &tags() const { return m_tags; }
+    // Each file's tag as last read or created, by the file's exact path; a file whose
+    // read failed has none.
+    const QHash<QString, TagSnapshot> &tags() const { return m_tags; }
 
     SaveState saveState() const { return m_saveState; }
     int savePercentage() const { return m_savePercentage; }
@@ -116,14 +120,15 @@ private:
     void setText(TextField field, const QVariant &value);
 
     void readAllTags(std::function<void()> done);
-    void readFile(qsizetype index, std::function<void()> done);
+    void record(qsizetype index, const QString &path, const TagReadStep::Outcome &outcome);
+    void finishRead(const std::function<void()> &done);
     void saveTags(std::function<void()> done);
     void setSaveState(SaveState state);
     void setSavePercentage(int percentage);
     void setInitialLoadPercentage(int percentage);
 
     QList<FSFile> m_files;
-    QHash<FSFile, TagSnapshot> m_tags;
+    QHash<QString, TagSnapshot> m_tags;
     Tag m_tagData;
     SaveState m_saveState = SaveState::notSaved;
     int m_savePercentage = 0;
@@ -132,5 +137,7 @@ private:
     QList<FSFile> m_failedFiles;
     bool m_loadStarted = false;
     bool m_reading = false;
+    // False once the model is gone; a read on a worker stops at the next file.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
     std::optional<TagTyped> m_accumulator;
 };

@@ -64,10 +64,12 @@ void mergeTagValues(TagTyped &accumulator, const TagTyped &fileValues)
 
 std::optional<QByteArray> albumArt(const TagSnapshot &snapshot, const FSFile &file)
 {
-    if (const TagPicture *front = snapshot.picture(kFrontCoverPictureType))
-        return front->data;
-    if (!snapshot.pictures.isEmpty())
-        return snapshot.pictures.first().data;
+    if (const TagPicture *own = snapshot.albumArt())
+        return own->data;
+    // An MP3 file's own metadata is the tag just read, by the same reader: looking
+    // again would find no picture either.
+    if (file.extension == QLatin1String("mp3"))
+        return std::nullopt;
     return albumArt(file);
 }
 

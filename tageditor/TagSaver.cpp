@@ -1,6 +1,7 @@
 #include "tageditor/TagSaver.h"
 
 #include "platform/Console.h"
+#include "platform/FileErrors.h"
 #include "platform/ImageCodec.h"
 #include "tageditor/DecimalNumber.h"
 #include "tageditor/Id3v23Serializer.h"
@@ -101,30 +102,77 @@ Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const Ta
     else if (old.genre && old.genre->description)
         frames.genre = old.genre;
 
+    // A batch whose files hold different pictures has none: each file keeps the one
+    // its own read shows, whatever its type.
     if (edited.frontCover) {
         frames.frontCover = edited.frontCover;
-    } else if (const TagPicture *cover = old.picture(kFrontCoverPictureType)) {
-        frames.frontCover = attachedPictureFrame(cover->data);
+    } else if (const TagPicture *own = old.albumArt()) {
+        frames.frontCover = attachedPictureFrame(own->data);
     }
     return frames;
 }
 
-bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old)
+namespace {
+
+void failed(Job &job, const PreparedTag &edited, const QString &error)
+{
+    Console::printLine(kSaveError + error);
+    if (!job.retry) {
+        job.written = false;
+        return;
+    }
+    initializeTag(job.file);
+    job.written = saveTag(job.file, edited, false, job.old);
+}
+
+} // namespace
+
+void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durability)
 {
     Console::printLine(QStringLiteral("Attempting to save tag data..."));
-    const Id3v23Serializer::Result rendered = Id3v23Serializer::render(buildFrames(file, edited, old));
+    if (!job.old.complete) {
+        Console::printLine(kSaveError + FileErrors::unreadableTag(job.file.path));
+        job.written = false;
+        return;
+    }
+    const Id3v23Serializer::Result rendered = Id3v23Serializer::render(buildFrames(job.file, edited, job.old));
     if (!rendered.error.isEmpty()) {
         Console::printLine(kSaveError + rendered.error);
-        return false;
+        job.written = false;
+        return;
     }
-    const QString error = TagFileWriter::replaceTag(file.path, rendered.bytes);
-    if (error.isEmpty())
-        return true;
-    Console::printLine(kSaveError + error);
-    if (!retry)
-        return false;
-    initializeTag(file);
-    return saveTag(file, edited, false, old);
+    QString error;
+    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error);
+    if (!job.replacement.isValid())
+        failed(job, edited, error);
+}
+
+void finish(const std::vector<Job *> &jobs, const PreparedTag &edited)
+{
+    std::vector<Job *> open;
+    std::vector<TagFileWriter::Replacement *> replacements;
+    for (Job *job : jobs) {
+        if (!job->written) {
+            open.push_back(job);
+            replacements.push_back(&job->replacement);
+        }
+    }
+    const std::vector<QString> errors = TagFileWriter::commit(replacements);
+    for (size_t i = 0; i < open.size(); ++i) {
+        if (errors[i].isEmpty())
+            open[i]->written = true;
+        else
+            failed(*open[i], edited, errors[i]);
+    }
+}
+
+bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old)
+{
+    Job job{file, old, retry, std::nullopt, {}};
+    begin(job, edited, TagFileWriter::Durability::perFile);
+    if (!job.written)
+        finish({&job}, edited);
+    return *job.written;
 }
 
 void initializeTag(const FSFile &file)

@@ -3,11 +3,13 @@
 #include "model/FSFile.h"
 #include "tageditor/Id3v23Frames.h"
 #include "tageditor/Tag.h"
+#include "tageditor/TagFileWriter.h"
 #include "tageditor/TagSnapshot.h"
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // The per-file save: a fresh ID3v2.3 tag made of the edited values and, where the
 // edit holds none, the file's old values (tokens replaced in both), put in place of
@@ -43,13 +45,31 @@ struct PreparedTag
 };
 PreparedTag prepare(const Tag &tag);
 
-// The frames the save writes for one file.
+// The frames the save writes for one file. Where the edit has no picture, the file's
+// own album art (its front cover, else its first picture) is kept as the front cover.
 Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const TagSnapshot &old);
 
-// True when the file was written. A tag the writer refuses (no frame, too large) is
-// refused before the file is touched and not retried: writing the empty tag first
-// would only lose what the file holds. A failed write is retried once, when asked,
-// after the empty tag of initializeTag.
+// The save of one file in two halves, so that a batch writes all its new files, makes
+// them durable together and only then puts them in place.
+struct Job
+{
+    FSFile file;
+    TagSnapshot old;
+    bool retry = true;
+    std::optional<bool> written;             // known once the job has ended
+    TagFileWriter::Replacement replacement; // the new file, between the halves
+};
+// Prints "Attempting to save tag data...", builds the tag and writes the new file
+// beside the old one. A failure ends the job at once, handled as a failed write.
+void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durability);
+// Puts the new files of the jobs still open in place; one that fails there is handled
+// as a failed write. Every job has ended afterwards.
+void finish(const std::vector<Job *> &jobs, const PreparedTag &edited);
+
+// True when the file was written. A tag the writer refuses (no frame, too large), and
+// an old tag that could be read only in part, are refused before the file is touched
+// and not retried: writing the empty tag first would only lose what the file holds. A
+// failed write is retried once, when asked, after the empty tag of initializeTag.
 bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old);
 inline bool saveTag(const FSFile &file, const Tag &tag, bool retry, const TagSnapshot &old)
 {

@@ -45,6 +45,16 @@ struct TagSnapshot
     std::optional<TagPosition> disc;
     // At most one picture per type, in ascending order of the type.
     QList<TagPicture> pictures;
+    // Further pictures of a type listed above, in tag order: the editor never uses
+    // them; the player falls back to them when none of the others decodes.
+    QList<TagPicture> morePictures;
+    // False when a part of the tag could not be read: the values are those that could,
+    // and the file is never saved from them (the rest would be lost).
+    bool complete = true;
+
+    // The picture a read takes as the file's album art: the front cover, else the
+    // first picture (of the lowest type); null when the tag holds none.
+    const TagPicture *albumArt() const;
 
     // The picture of the given type, if the tag holds one.
     const TagPicture *picture(int type) const
@@ -58,3 +68,10 @@ struct TagSnapshot
 };
 
 inline constexpr int kFrontCoverPictureType = 3;
+
+inline const TagPicture *TagSnapshot::albumArt() const
+{
+    if (const TagPicture *front = picture(kFrontCoverPictureType))
+        return front;
+    return pictures.isEmpty() ? nullptr : &pictures.first();
+}

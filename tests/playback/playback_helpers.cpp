@@ -20,8 +20,10 @@ PlaybackRig::PlaybackRig(PlaybackServices given)
 FSFile PlaybackRig::file(const QString &name, const QString &extension)
 {
     const FSFile made = audioFile(name, extension, directory.path());
+    // A few frames of silence without a tag: the tag reader takes it for an MP3 file
+    // and finds nothing to print.
     if (!QFile::exists(made.path))
-        Fixture::write(made.path, {});
+        Fixture::write(made.path, Fixture::mp3Frames(100));
     return made;
 }
 

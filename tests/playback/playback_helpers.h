@@ -21,8 +21,8 @@ struct PlaybackRig
     std::unique_ptr<MediaPlayerManager> manager;
     QTemporaryDir directory;
 
-    // An audio file in the rig's own folder, created empty when missing (so looking
-    // for its tag or artwork finds none and prints nothing).
+    // An audio file in the rig's own folder, created when missing as untagged MPEG
+    // audio (so looking for its tag or artwork finds none and prints nothing).
     FSFile file(const QString &name, const QString &extension = QStringLiteral("mp3"));
     QString folder() const { return directory.path(); }
 

@@ -2,8 +2,11 @@
 #include "platform/EmbeddedArtwork.h"
 #include "platform/qt/QtImageCodec.h"
 #include "playback_helpers.h"
+#include "tageditor/TagEditorModel.h"
+#include "tageditor/TagSaver.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The current file's title, artist, album and artwork, read from generated files.
@@ -33,6 +36,21 @@ class TestMetadata : public QObject
         return file;
     }
 
+    // The same tag with an extended header (version 2.3: six bytes after the size).
+    static QByteArray withExtendedHeader(const QByteArray &tag)
+    {
+        QByteArray out = tag;
+        out[5] = char(out[5] | 0x40);
+        out.insert(10, QByteArray("\0\0\0\x06\0\0\0\0\0\0", 10));
+        quint32 size = 0;
+        for (int i = 6; i < 10; ++i)
+            size = (size << 7) | quint8(out[i]);
+        size += 10;
+        for (int i = 9; i >= 6; --i, size >>= 7)
+            out[i] = char(size & 0x7F);
+        return out;
+    }
+
     static QByteArray artwork(MediaPlayerManager &manager)
     {
         QFuture<AlbumArt> future = manager.currentAlbumArt();
@@ -59,6 +77,12 @@ private Q_SLOTS:
         QTest::newRow("2.4, all three")
             << "mp3" << Fixture::id3Tag(4, Texts{{"TIT2", "Café – 東京"}, {"TPE1", "Artist"}, {"TALB", "Álbum"}}) + audio
             << "Café – 東京" << "Artist" << "Álbum";
+        QTest::newRow("2.3 with an extended header")
+            << "mp3" << withExtendedHeader(Fixture::id3Tag(3, Texts{{"TIT2", "Title"}, {"TPE1", "Artist"}, {"TALB", "Album"}})) + audio
+            << "Title" << "Artist" << "Album";
+        QTest::newRow("2.4 frame with two values")
+            << "mp3" << Fixture::id3Tag(4, Texts{{"TIT2", "Title"}, {"TPE1", QStringLiteral("One") + QChar(0) + QStringLiteral("Two")}}) + audio
+            << "Title" << "One / Two" << folder;
         QTest::newRow("2.2 frames") << "mp3" << Fixture::id3Tag(2, Texts{{"TIT2", "Old"}, {"TPE1", "Band"}, {"TALB", "LP"}}) + audio
                                     << "Old" << "Band" << "LP";
         QTest::newRow("no tag") << "mp3" << audio << "Song" << unknown << folder;
@@ -141,6 +165,8 @@ private Q_SLOTS:
         QTest::newRow("m4a cover atom") << "m4a" << Fixture::m4aWithCovers({png}) << true;
         QTest::newRow("m4a, second cover decodes") << "m4a" << Fixture::m4aWithCovers({junk, png}) << true;
         QTest::newRow("m4a without cover") << "m4a" << Fixture::m4aWithCovers({}) << false;
+        QTest::newRow("alac cover atom") << "alac" << Fixture::m4aWithCovers({png}) << true;
+
         QTest::newRow("wav ID3 chunk") << "wav" << Fixture::wav(100, Fixture::id3Tag(3, {}, {{png}})) << true;
         QTest::newRow("wav without chunk") << "wav" << Fixture::wav(100) << false;
     }
@@ -171,6 +197,64 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!EmbeddedArtwork::firstImage(QStringLiteral("/nonexistent/x.mp3"), &error));
         QVERIFY(error.contains(QStringLiteral("x.mp3")));
+    }
+    // The player and the editor read one file through one reader: the same texts.
+    void playerReadsWhatTheEditorReads()
+    {
+        const QByteArray audio = Fixture::mp3Frames(200);
+        // UTF-16 without byte-order mark, little-endian.
+        QByteArray frames;
+        for (const auto &[id, text] : Texts{{"TIT2", "Title"}, {"TPE1", "Artist"}, {"TALB", "Album"}}) {
+            const QByteArray content = '\x01' + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            frames += id + QByteArray(3, '\0') + char(content.size()) + QByteArray(2, '\0') + content;
+        }
+        const QByteArray noMark = QByteArray("ID3\x03\0\0\0\0", 8) + char(frames.size() >> 7) + char(frames.size() & 0x7F) + frames;
+        QByteArray lowerCase = Fixture::id3Tag(3, Texts{{"Date", "0101"}, {"TIT2", "Title"}, {"TPE1", "Artist"}, {"TALB", "Album"}});
+        const QList<QByteArray> files{
+            withExtendedHeader(Fixture::id3Tag(3, Texts{{"TIT2", "Title"}, {"TPE1", "Artist"}, {"TALB", "Album"}})) + audio,
+            Fixture::id3Tag(4, Texts{{"TIT2", "Title"}, {"TPE1", QStringLiteral("One") + QChar(0) + QStringLiteral("Two")},
+                                     {"TALB", "Album"}}) + audio,
+            noMark + audio,
+            lowerCase + audio,
+        };
+        for (const QByteArray &content : files) {
+            PlaybackRig rig;
+            const FSFile file = playFile(rig, QStringLiteral("Song"), QStringLiteral("mp3"), content);
+            TagEditorModel editor({file});
+            QSignalSpy loaded(&editor, &TagEditorModel::isInitialLoadCompletedChanged);
+            editor.initialLoad();
+            QVERIFY(editor.isInitialLoadCompleted() || loaded.wait(5000));
+            QCOMPARE(rig.manager->currentlyPlayingTitle(), editor.title());
+            QCOMPARE(rig.manager->currentlyPlayingArtist(), editor.artist());
+            QCOMPARE(rig.manager->currentlyPlayingAlbum(), editor.album());
+            QCOMPARE(editor.title(), QVariant(QStringLiteral("Title")));
+        }
+    }
+
+    // The three lines share one read, but every call still sees the file as it is:
+    // a save in the editor, or another program's change, shows at the next call.
+    void textsFollowTheFile()
+    {
+        PlaybackRig rig;
+        const QByteArray audio = Fixture::mp3Frames(200);
+        const FSFile file = playFile(rig, QStringLiteral("Song"), QStringLiteral("mp3"),
+                                     Fixture::id3Tag(3, Texts{{"TIT2", "First"}, {"TPE1", "Artist"}}) + audio);
+        QCOMPARE(rig.manager->currentlyPlayingTitle(), QVariant(QStringLiteral("First")));
+        QCOMPARE(rig.manager->currentlyPlayingArtist(), QVariant(QStringLiteral("Artist")));
+
+        Tag edit;
+        edit.title = QStringLiteral("Saved");
+        TagSnapshot old;
+        old.artist = QStringLiteral("Artist");
+        QVERIFY(TagSaver::saveTag(file, edit, false, old));
+        QCOMPARE(rig.manager->currentlyPlayingTitle(), QVariant(QStringLiteral("Saved")));
+
+        QFile same(file.path); // rewritten in place: same file, new bytes
+        QVERIFY(same.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        same.write(Fixture::id3Tag(3, Texts{{"TIT2", "Rewritten by another program"}}) + audio);
+        same.close();
+        QCOMPARE(rig.manager->currentlyPlayingTitle(), QVariant(QStringLiteral("Rewritten by another program")));
+        QCOMPARE(rig.manager->currentlyPlayingArtist(), QVariant(QStringLiteral("Unknown Artist")));
     }
 };
 

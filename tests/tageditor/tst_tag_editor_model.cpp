@@ -4,11 +4,18 @@
 #include "tageditor/TagEditorModel.h"
 #include "tageditor/TagFileReader.h"
 
+#include "platform/PosixFiles.h"
+
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Id3Fixture;
 
@@ -65,7 +72,7 @@ private Q_SLOTS:
                                                QStringLiteral("No tag data found for file Bare, adding empty tag"),
                                                QStringLiteral("Attempting to create new tag...")}));
         QCOMPARE(reread(bare).title, QString());
-        QVERIFY(model.tags().contains(bare));
+        QVERIFY(model.tags().contains(bare.path));
     }
 
     void percentageAfterEachFile_data()
@@ -116,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(model.title(), QVariant(QStringLiteral("Same")));
         QVERIFY(!model.artist().isValid()); // the files disagree
         QCOMPARE(model.album(), QVariant(QString())); // all lack it: empty, not none
-        QVERIFY(!model.tags().contains(broken));
+        QVERIFY(!model.tags().contains(broken.path));
         QCOMPARE(model.tags().size(), 3);
         QVERIFY(console.lines().contains(QStringLiteral("Saving tag data")));
         QVERIFY(std::any_of(console.lines().cbegin(), console.lines().cend(), [](const QString &line) {
@@ -268,6 +275,169 @@ private Q_SLOTS:
         model.save();
         QVERIFY(waitFor(model, SaveState::saved));
         QCOMPARE(model.failedFiles().size(), 1);
+    }
+
+    // A batch whose files hold different pictures shows none; saving another field
+    // keeps each file's own album art, whatever its picture type, as its front cover.
+    void batchKeepsEachFilesOwnPicture()
+    {
+        const auto withPictures = [&](const QString &name, const QByteArray &pictures) {
+            return mp3(name, tag(3, frame(3, "TIT2", latin1("T")) + pictures) + mpegAudio());
+        };
+        const FSFile front = withPictures(QStringLiteral("Front"), frame(3, "APIC", picture(3, 4, png(4, 4, 0x0000ff)))
+                                                                         + frame(3, "APIC", picture(3, 3, png(4, 4, 0xff0000))));
+        const FSFile other = withPictures(QStringLiteral("Other"), frame(3, "APIC", picture(3, 0, jpeg(4, 4, 0x00ff00), "image/jpeg")));
+        const FSFile none = withPictures(QStringLiteral("None"), {});
+        TagEditorModel model({front, other, none});
+        load(model);
+        QVERIFY(!model.albumArt().isValid());
+        model.setAlbum(QStringLiteral("X"));
+        model.save();
+        QVERIFY(waitFor(model, SaveState::saved));
+
+        const auto coverColour = [](const FSFile &file) {
+            const TagSnapshot now = reread(file);
+            if (now.pictures.size() != 1 || now.pictures[0].type != 3 || now.pictures[0].mimeType != QStringLiteral("image/png"))
+                return QColor();
+            return QImage::fromData(now.pictures[0].data).pixelColor(2, 2);
+        };
+        QVERIFY(coverColour(front).red() > 240 && coverColour(front).blue() < 20);
+        QVERIFY(coverColour(other).green() > 200);
+        QVERIFY(reread(none).pictures.isEmpty());
+        QCOMPARE(reread(none).album, QStringLiteral("X"));
+    }
+
+    // A tag that could be read only in part is left as it is, and the model says so.
+    void partlyReadTagIsNotSaved()
+    {
+        const FSFile good = tagged(QStringLiteral("Good"), "T");
+        QByteArray encrypted = frame(3, "TIT2", "\x80" + latin1("Secret"), 0x0040);
+        const QByteArray bytes = tag(3, encrypted + frame(3, "TPE1", latin1("Artist"))) + mpegAudio();
+        const FSFile partly = mp3(QStringLiteral("Partly"), bytes);
+        TagEditorModel model({good, partly});
+        load(model);
+        model.setAlbum(QStringLiteral("X"));
+        model.save();
+        QVERIFY(waitFor(model, SaveState::saved));
+        QCOMPARE(reread(good).album, QStringLiteral("X"));
+        QCOMPARE(read(partly.path), bytes);
+        QCOMPARE(model.failedFiles(), QList<FSFile>{partly});
+    }
+
+    // Paths compare exactly: "café" composed and decomposed are two files, each read,
+    // saved and reported on its own.
+    void namesThatOnlyLookAlikeAreTwoFiles()
+    {
+        const FSFile composed = tagged(QStringLiteral("caf\u00e9"), "Composed");
+        const FSFile decomposed = tagged(QStringLiteral("cafe\u0301"), "Decomposed");
+        QVERIFY(composed.path != decomposed.path);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 2); // two files on disk
+        ::chmod(QFile::encodeName(decomposed.path).constData(), 0444);
+        const QByteArray decomposedBytes = read(decomposed.path);
+        TagEditorModel model({composed, decomposed});
+        load(model);
+        QCOMPARE(model.tags().size(), 2);
+        QVERIFY(!model.title().isValid()); // they differ
+        model.setArtist(QStringLiteral("X"));
+        model.save();
+        QVERIFY(waitFor(model, SaveState::saved));
+        QCOMPARE(reread(composed).artist, QStringLiteral("X"));
+        QCOMPARE(reread(composed).title, QStringLiteral("Composed"));
+        QCOMPARE(read(decomposed.path), decomposedBytes);
+        QCOMPARE(model.failedFiles().size(), 1);
+        QCOMPARE(model.failedFiles().first().path, decomposed.path);
+    }
+
+    // A name whose bytes are not UTF-8 is read and written like any other; a FIFO named
+    // like an MP3 file is refused at once, never waited on.
+    void unusualFiles()
+    {
+        const QString latin1Name = m_dir->path() + QLatin1Char('/') + PosixFiles::pathFromNative(QByteArray("caf\xe9.mp3"));
+        QVERIFY(latin1Name.contains(QChar(0xDCE9)));
+        const QByteArray bytes = tag(3, frame(3, "TIT2", latin1("Latin"))) + mpegAudio();
+        const int fd = ::open(PosixFiles::nativePath(latin1Name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+        const FSFile odd{PosixFiles::displayName(latin1Name).chopped(4), QStringLiteral("mp3"), latin1Name, FileType::audio, {}};
+        const QString fifoPath = m_dir->filePath(QStringLiteral("pipe.mp3"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifoPath).constData(), 0644) == 0);
+        const FSFile fifo{QStringLiteral("pipe"), QStringLiteral("mp3"), fifoPath, FileType::audio, {}};
+
+        TagEditorModel model({odd, fifo});
+        ConsoleCapture console;
+        load(model);
+        QCOMPARE(model.title(), QVariant(QStringLiteral("Latin")));
+        QVERIFY(console.lines().join(u'\n').contains(QStringLiteral("“pipe.mp3” couldn’t be opened because it isn’t a regular file")));
+        model.setAlbum(QStringLiteral("X"));
+        model.save();
+        QVERIFY(waitFor(model, SaveState::saved));
+        QCOMPARE(TagFileReader::read(latin1Name).snapshot.album, QStringLiteral("X"));
+        QCOMPARE(model.failedFiles(), QList<FSFile>{fifo});
+    }
+
+    // Many rounds of: load four files, save, wait a random 0 to 3 ms, delete the model.
+    // Nothing reaches the deleted model, and every save still writes every file.
+    void saveEndsWhenTheModelGoesAtAnyMoment()
+    {
+        // On a RAM file system: the flushes of a durable save are not what is tested.
+        QTemporaryDir shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
+        QList<FSFile> files;
+        for (int i = 0; i < 4; ++i) {
+            const QString path = shm.filePath(QStringLiteral("s%1.mp3").arg(i));
+            write(path, tag(3, frame(3, "TIT2", latin1("Old"))) + mpegAudio(2));
+            files << FSFile{QStringLiteral("s%1").arg(i), QStringLiteral("mp3"), path, FileType::audio, {}};
+        }
+        QRandomGenerator random(17);
+        for (int round = 0; round < 200; ++round) {
+            auto model = std::make_unique<TagEditorModel>(files);
+            load(*model);
+            const QString title = QStringLiteral("Round %1").arg(round);
+            model->setTitle(title);
+            model->save();
+            const int wait = random.bounded(4000); // µs
+            if (round % 2)
+                QTest::qWait(wait / 1000); // results may arrive before the model goes
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(wait));
+            model.reset();
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents(); // what the workers posted meets no model
+            for (const FSFile &file : std::as_const(files))
+                QCOMPARE(reread(file).title, title);
+        }
+    }
+
+    // Saves of several screens at once on few threads: each batch waits for its own
+    // files to go in place, and none waits on threads the others hold.
+    void manySavesAtOnceOnFewThreads()
+    {
+        QTemporaryDir shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
+        const int threads = QThreadPool::globalInstance()->maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(2);
+        std::vector<std::unique_ptr<TagEditorModel>> models;
+        for (int m = 0; m < 6; ++m) {
+            QList<FSFile> files;
+            for (int i = 0; i < 3; ++i) {
+                const QString name = QStringLiteral("m%1-%2").arg(m).arg(i);
+                write(shm.filePath(name + QStringLiteral(".mp3")), tag(3, frame(3, "TIT2", latin1("Old"))) + mpegAudio(2));
+                files << FSFile{name, QStringLiteral("mp3"), shm.filePath(name + QStringLiteral(".mp3")), FileType::audio, {}};
+            }
+            models.push_back(std::make_unique<TagEditorModel>(files));
+            load(*models.back());
+            models.back()->setTitle(QStringLiteral("New"));
+        }
+        for (const auto &model : models)
+            model->save();
+        bool allSaved = true;
+        for (const auto &model : models)
+            allSaved = allSaved && waitFor(*model, SaveState::saved);
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        QVERIFY(allSaved);
+        for (const auto &model : models) {
+            for (const FSFile &file : model->files())
+                QCOMPARE(reread(file).title, QStringLiteral("New"));
+        }
     }
 
     void filesAreFixedOnceTheLoadStarted()

@@ -2,10 +2,47 @@
 #include "id3_helpers.h"
 #include "tageditor/TagFileWriter.h"
 
+#include "platform/PosixFiles.h"
+
 #include <QtConcurrent>
+#include <QtEndian>
 #include <QtTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+namespace {
+
+// A POSIX access ACL as the kernel stores it: the owner, one more user, the group,
+// the mask and others.
+QByteArray accessAcl(quint32 extraUser)
+{
+    QByteArray out;
+    const auto add = [&out](quint16 tag, quint16 perm, quint32 id) {
+        char entry[8];
+        qToLittleEndian<quint16>(tag, entry);
+        qToLittleEndian<quint16>(perm, entry + 2);
+        qToLittleEndian<quint32>(id, entry + 4);
+        out.append(entry, 8);
+    };
+    out.append("\x02\0\0\0", 4); // version 2
+    add(0x01, 6, 0xFFFFFFFF);          // owner rw
+    add(0x02, 6, extraUser);           // that user rw
+    add(0x04, 4, 0xFFFFFFFF);          // group r
+    add(0x10, 6, 0xFFFFFFFF);          // mask rw
+    add(0x20, 0, 0xFFFFFFFF);          // others nothing
+    return out;
+}
+
+QByteArray attribute(const QString &path, const char *name)
+{
+    QByteArray value(4096, '\0');
+    const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), name, value.data(), size_t(value.size()));
+    return n < 0 ? QByteArray() : value.left(n);
+}
+
+} // namespace
 
 using namespace Id3Fixture;
 
@@ -140,6 +177,101 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(gone));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.mp3")));
         QVERIFY(TagFileWriter::replaceTag(path(QStringLiteral("folder.mp3")), m_newTag).contains(QStringLiteral("folder")));
+    }
+    // Extended attributes and the access ACL of the old file are the new file's; an
+    // ACL the new file would inherit from its folder is not, when the old one had none.
+    void attributesAndAclAreKept()
+    {
+        const QString file = path(QStringLiteral("attributes.mp3"));
+        QVERIFY(write(file, mpegAudio()));
+        const QByteArray native = QFile::encodeName(file);
+        if (::setxattr(native.constData(), "user.sonvale.rating", "5", 1, 0) != 0)
+            QSKIP("this file system keeps no user attributes");
+        const QByteArray acl = accessAcl(4321);
+        if (::setxattr(native.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+            QSKIP("this file system keeps no ACLs");
+        QCOMPARE(TagFileWriter::replaceTag(file, m_newTag), QString());
+        QCOMPARE(read(file), m_newTag + mpegAudio());
+        QCOMPARE(attribute(file, "user.sonvale.rating"), QByteArray("5"));
+        QCOMPARE(attribute(file, "system.posix_acl_access"), acl);
+
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("inherits")));
+        const QByteArray folder = QFile::encodeName(path(QStringLiteral("inherits")));
+        QVERIFY(::setxattr(folder.constData(), "system.posix_acl_default", acl.constData(), size_t(acl.size()), 0) == 0);
+        const QString plain = path(QStringLiteral("inherits/plain.mp3"));
+        QVERIFY(write(plain, mpegAudio()));
+        ::removexattr(QFile::encodeName(plain).constData(), "system.posix_acl_access");
+        ::chmod(QFile::encodeName(plain).constData(), 0640);
+        QCOMPARE(TagFileWriter::replaceTag(plain, m_newTag), QString());
+        QCOMPARE(attribute(plain, "system.posix_acl_access"), QByteArray());
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(plain).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
+        QVERIFY(QDir(path(QStringLiteral("inherits"))).entryList(QDir::Hidden | QDir::Files).size() == 1);
+    }
+
+    // A batch: every new file is written first; nothing replaces an original until
+    // commit, and a file that fails keeps its original while the others go in.
+    void batchGoesInTogether()
+    {
+        const QList<QString> names{QStringLiteral("b1.mp3"), QStringLiteral("b2.mp3"), QStringLiteral("b3.mp3")};
+        const QByteArray old = tag(3, frame(3, "TIT2", latin1("Old"))) + mpegAudio();
+        std::vector<TagFileWriter::Replacement> replacements;
+        for (const QString &name : names) {
+            QVERIFY(write(path(name), old));
+            QString error;
+            replacements.push_back(TagFileWriter::Replacement::prepare(path(name), m_newTag,
+                TagFileWriter::Durability::fileSystem, &error));
+            QCOMPARE(error, QString());
+        }
+        for (const QString &name : names)
+            QCOMPARE(read(path(name)), old); // written beside, not yet in place
+        QVERIFY(QFile::remove(path(QStringLiteral("b2.mp3"))));
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("b2.mp3"))); // the rename over it fails
+        std::vector<TagFileWriter::Replacement *> batch;
+        for (auto &r : replacements)
+            batch.push_back(&r);
+        const std::vector<QString> errors = TagFileWriter::commit(batch);
+        QCOMPARE(errors[0], QString());
+        QVERIFY2(errors[1].contains(QStringLiteral("“b2.mp3”")), qPrintable(errors[1]));
+        QCOMPARE(errors[2], QString());
+        QCOMPARE(read(path(QStringLiteral("b1.mp3"))), m_newTag + mpegAudio());
+        QCOMPARE(read(path(QStringLiteral("b3.mp3"))), m_newTag + mpegAudio());
+        QVERIFY(QFileInfo(path(QStringLiteral("b2.mp3"))).isDir());
+        QVERIFY(QDir(path(QStringLiteral("b2.mp3"))).removeRecursively());
+
+        // Dropped before commit: the original stays and nothing is left beside it.
+        QString error;
+        {
+            TagFileWriter::Replacement dropped = TagFileWriter::Replacement::prepare(path(QStringLiteral("b1.mp3")), tag(3, frame(3, "TIT2", latin1("Never"))),
+                TagFileWriter::Durability::perFile, &error);
+            QVERIFY(dropped.isValid());
+        }
+        QCOMPARE(read(path(QStringLiteral("b1.mp3"))), m_newTag + mpegAudio());
+    }
+
+    void unusualFiles()
+    {
+        // A name that is not UTF-8.
+        const QString odd = m_dir.path() + QLatin1Char('/') + PosixFiles::pathFromNative(QByteArray("\xff\xfe.mp3"));
+        const int fd = ::open(PosixFiles::nativePath(odd).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray audio = mpegAudio();
+        QCOMPARE(::write(fd, audio.constData(), size_t(audio.size())), ssize_t(audio.size()));
+        ::close(fd);
+        QCOMPARE(TagFileWriter::replaceTag(odd, m_newTag), QString());
+        QFile written;
+        const int back = ::open(PosixFiles::nativePath(odd).constData(), O_RDONLY);
+        QVERIFY(written.open(back, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(written.readAll(), m_newTag + audio);
+        QVERIFY(::unlink(PosixFiles::nativePath(odd).constData()) == 0);
+
+        // A FIFO is refused at once, not waited on.
+        const QString fifo = path(QStringLiteral("pipe.mp3"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0644) == 0);
+        const QString error = TagFileWriter::replaceTag(fifo, m_newTag);
+        QVERIFY2(error.contains(QStringLiteral("isn’t a regular file")), qPrintable(error));
+        QVERIFY(QFile::remove(fifo));
     }
 };
 

@@ -86,8 +86,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<std::optional<TagGenre>>("genre");
         QTest::newRow("number and text") << 3 << QByteArray("(17)Metal") << std::optional(TagGenre{17, QStringLiteral("Metal")});
-        // The reader drops a number whose name is the text that follows it.
-        QTest::newRow("number and its name") << 3 << QByteArray("(17)Rock") << std::optional(TagGenre{std::nullopt, QStringLiteral("Rock")});
+        // Kept as read, so an untouched "(17)Rock" is saved as "(17)Rock".
+        QTest::newRow("number and its name") << 3 << QByteArray("(17)Rock") << std::optional(TagGenre{17, QStringLiteral("Rock")});
+        QTest::newRow("several numbers") << 3 << QByteArray("(17)(9)Heavy") << std::optional(TagGenre{17, QStringLiteral("Heavy")});
+        QTest::newRow("keywords stay text") << 3 << QByteArray("(RX)") << std::optional(TagGenre{std::nullopt, QStringLiteral("(RX)")});
+        QTest::newRow("escaped bracket") << 3 << QByteArray("((Live)") << std::optional(TagGenre{std::nullopt, QStringLiteral("((Live)")});
         // The number alone is named from the ID3v1 list, so an untouched genre survives.
         QTest::newRow("number alone") << 3 << QByteArray("(17)") << std::optional(TagGenre{17, QStringLiteral("Rock")});
         QTest::newRow("bare number") << 4 << QByteArray("17") << std::optional(TagGenre{17, QStringLiteral("Rock")});

@@ -90,7 +90,9 @@ private Q_SLOTS:
         TagSnapshot withBackCover;
         withBackCover.title = QStringLiteral("A");
         withBackCover.pictures = {{4, QStringLiteral("image/png"), png(2, 2, 0x00ff00)}};
-        QTest::newRow("nothing edited") << Tag() << withBackCover << "x" << "TIT2=A";
+        // The file's only picture is its album art, whatever its type: it stays, as the
+        // front cover.
+        QTest::newRow("nothing edited") << Tag() << withBackCover << "x" << "TIT2=A;APIC=image/png";
         QTest::newRow("nothing edited, every old value")
             << Tag() << richOldTag() << "x" << "TALB=C;TPE2=D;TPE1=B;TIT2=A;TCON=(17)Rock;TRCK=3/12;TCOM=E;TPOS=1/2;TYER=1999";
         // Cleared texts are written empty; cleared numbers remove the old values.
@@ -215,6 +217,7 @@ private Q_SLOTS:
         QCOMPARE(console.lines(), QStringList{QStringLiteral("Attempting to save tag data...")});
         Id3v23Frames expected;
         expected.title = QStringLiteral("A");
+        expected.frontCover = TagSaver::attachedPictureFrame(png(2, 2, 0x00ff00)); // its only picture
         QCOMPARE(Id3Fixture::read(path).toHex(), (Id3v23Serializer::render(expected).bytes + audio).toHex());
     }
 

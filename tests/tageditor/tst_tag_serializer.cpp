@@ -74,6 +74,11 @@ private Q_SLOTS:
         f = {};
         f.title = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
         QTest::newRow("no NUL inside a text") << f << padded("494433030000 00001013  54495432 00000009 0000 01FFFE610062000000");
+
+        // A byte of a file name that is not UTF-8, carried as a lone surrogate.
+        f = {};
+        f.title = QStringLiteral("a") + QChar(0xDCE9);
+        QTest::newRow("no lone surrogate") << f << padded("494433030000 00001013  54495432 00000009 0000 01FFFE6100FDFF0000");
     }
     void exactBytes()
     {

@@ -1,6 +1,9 @@
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
+#include "tageditor/Id3v23Serializer.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -80,6 +83,97 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(read(text), QByteArray("no audio here\n").repeated(30));
         QCOMPARE(run({QStringLiteral("tags-save"), QStringLiteral("--nosuchfield"), QStringLiteral("x"), good}).exitCode, 2);
+    }
+    // A save killed at any moment (kill -9) leaves every file whole: its old bytes or
+    // its new ones, never a mix, never cut short.
+    void interruptedSaveLeavesEachFileOldOrNew()
+    {
+        constexpr int kFiles = 40;
+        QTemporaryDir dir;
+        QStringList paths;
+        QList<QByteArray> before;
+        QList<QByteArray> after;
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray title = "Old " + QByteArray::number(i);
+            const QByteArray audio = mpegAudio(300) + title; // each file its own audio
+            // What the editor writes: the new album, each file's own title, and the
+            // fields all files lack as the empty text they show.
+            Id3v23Frames saved;
+            saved.album = QStringLiteral("X");
+            saved.title = QString::fromLatin1(title);
+            saved.artist = saved.albumArtist = saved.composer = QString();
+            saved.genre = TagGenre{std::nullopt, QString()};
+            paths << dir.filePath(QStringLiteral("%1 Song.mp3").arg(i, 2, 10, QLatin1Char('0')));
+            before << tag(3, frame(3, "TIT2", latin1(title))) + audio;
+            after << Id3v23Serializer::render(saved).bytes + audio;
+        }
+        const auto reset = [&] {
+            for (const QString &left : QDir(dir.path()).entryList({QStringLiteral(".sonvale-tag-*")}, QDir::Files | QDir::Hidden))
+                QFile::remove(dir.filePath(left));
+            for (int i = 0; i < kFiles; ++i)
+                write(paths[i], before[i]);
+        };
+        // Counts the files that are new; fails on any that is neither old nor new.
+        const auto newFiles = [&]() -> int {
+            int fresh = 0;
+            for (int i = 0; i < kFiles; ++i) {
+                const QByteArray now = read(paths[i]);
+                if (now == after[i])
+                    ++fresh;
+                else if (now != before[i])
+                    return -1;
+            }
+            return fresh;
+        };
+        const QStringList args = QStringList{QStringLiteral("tags-save"), QStringLiteral("--album"), QStringLiteral("X")} + paths;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+        // Runs a save and kills it once the save of `saves` files has begun and `ms`
+        // more have passed (-1: lets it end). Gives how long it ran after that point.
+        const auto save = [&](int saves, qint64 ms) -> qint64 {
+            reset();
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(m_bench, args);
+            if (!process.waitForStarted())
+                return -1;
+            int begun = 0;
+            while (begun < saves && process.state() == QProcess::Running) {
+                process.waitForReadyRead(50);
+                begun += int(process.readAllStandardError().count("Attempting to save tag data..."));
+            }
+            QElapsedTimer clock;
+            clock.start();
+            if (ms < 0) {
+                process.waitForFinished(30000);
+                return clock.elapsed();
+            }
+            while (clock.elapsed() < ms && process.state() == QProcess::Running)
+                process.waitForFinished(int(std::max<qint64>(1, ms - clock.elapsed())));
+            process.kill();
+            process.waitForFinished();
+            return clock.elapsed();
+        };
+
+        // One whole save first: all new, and how long it runs once the last file's
+        // save has begun (the new files are flushed and renamed in then).
+        const qint64 tail = save(kFiles, -1);
+        QCOMPARE(newFiles(), kFiles);
+
+        // Killed as the save of the first, the middle and the last file begins, and at
+        // tenths of the time after that, where the files go in place.
+        QList<int> outcomes;
+        QList<std::pair<int, qint64>> moments{{1, 0}, {kFiles / 2, 0}, {kFiles, 0}};
+        for (int tenth = 1; tenth < 10; ++tenth)
+            moments.append({kFiles, tail * tenth / 10});
+        for (const auto &[saves, ms] : std::as_const(moments)) {
+            save(saves, ms);
+            const int fresh = newFiles();
+            QVERIFY2(fresh >= 0, qPrintable(QStringLiteral("a file is neither old nor new after a kill at %1 + %2 ms").arg(saves).arg(ms)));
+            outcomes << fresh;
+        }
+        qInfo() << "new files after each kill:" << outcomes;
     }
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/FSFile.h"
+#include "tageditor/Tag.h"
+#include "tageditor/TagSnapshot.h"
+
+#include <QList>
+#include <functional>
+#include <utility>
+
+// One save of many files on the thread pool: every file's new version is written at
+// the same time, then all of them are made durable together and put in place, so a
+// save that is interrupted leaves each file either old or new. The batch holds
+// everything it needs and refers to no one: it runs to its end, every file written,
+// also when whoever started it is gone.
+namespace TagSaveBatch {
+
+struct Callbacks
+{
+    // On a worker thread, once for each file, when its new version has been written
+    // (or has failed).
+    std::function<void()> fileDone;
+    // On a worker thread, once, when every file has ended: those not written, in the
+    // order they were given.
+    std::function<void(QList<FSFile> notWritten)> finished;
+};
+
+// Each entry is a file and its old tag as last read; a file appears once.
+void start(QList<std::pair<FSFile, TagSnapshot>> entries, const Tag &edited, Callbacks callbacks);
+
+} // namespace TagSaveBatch
