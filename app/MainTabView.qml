@@ -21,7 +21,7 @@ Item {
         anchors.fill: parent
         navigationPath: NavigationManager.filesTabPath
         destination: function (value) { return Destinations.filesDestination(value) }
-        rootComponent: Component { Loader { property string title: ""; source: Qt.resolvedUrl("../browser/FilesView.qml") } }
+        rootComponent: Component { FilesView {} }
     }
 
     // The strip: the screen beneath, blurred and lightened, exactly under the bar.

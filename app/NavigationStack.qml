@@ -3,8 +3,13 @@ import QtQuick.Controls
 import Blocksmith
 
 // A StackView kept in step with one navigation path: one screen per value, pushed
-// when the path grows, popped when it shrinks; the back button shortens the path.
+// when the path grows, popped when it shrinks; going back (the header's back button,
+// the Back and Escape keys, a swipe from the left edge) shortens the path.
 // A path that outlives the stack is rebuilt when the stack is made again.
+//
+// A screen may give the header `title` (shown in the middle), `titleOpacity` (the
+// title's opacity, 1 when it has none), `titleComponent` (a view of its own in place
+// of the title) and `headerTrailing` (a Component laid at the header's trailing end).
 Item {
     id: root
 
@@ -18,6 +23,8 @@ Item {
     readonly property alias currentItem: stack.currentItem
     property alias stackView: stack
     property alias toolBar: bar
+    // Where a swipe back has to start, from the left edge.
+    readonly property int edgeWidth: 20
 
     // The ViewPath values the pushed screens stand for, bottom first.
     property var shownValues: []
@@ -58,6 +65,7 @@ Item {
         id: bar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 52
+        z: 1
         background: Rectangle { color: palette.window }
 
         ToolButton {
@@ -73,20 +81,29 @@ Item {
             onClicked: root.goBack()
         }
         Label {
+            id: titleLabel
+            objectName: "headerTitle"
             anchors.centerIn: parent
-            width: parent.width - 2 * (backButton.width + 12)
+            width: parent.width - 2 * (Math.max(backButton.width, trailing.width) + 12)
             visible: !titleView.item
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideMiddle
             font.bold: true
             font.pixelSize: 17
+            textFormat: Text.PlainText
             text: stack.currentItem && stack.currentItem.title !== undefined ? stack.currentItem.title : ""
+            opacity: stack.currentItem && stack.currentItem.titleOpacity !== undefined ? stack.currentItem.titleOpacity : 1
+        }
+        Loader {
+            id: trailing
+            anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+            sourceComponent: stack.currentItem && stack.currentItem.headerTrailing ? stack.currentItem.headerTrailing : null
         }
         // A screen may put a view of its own in the middle of the bar (`titleComponent`).
         Loader {
             id: titleView
             anchors.centerIn: parent
-            width: parent.width - 2 * (backButton.width + 12)
+            width: parent.width - 2 * (Math.max(backButton.width, trailing.width) + 12)
             sourceComponent: stack.currentItem && stack.currentItem.titleComponent ? stack.currentItem.titleComponent : null
         }
     }
@@ -102,9 +119,66 @@ Item {
         Keys.onEscapePressed: (event) => { event.accepted = root.goBack() }
     }
 
+    // The swipe back: from the left edge, by touch or mouse. The screen follows the
+    // finger; let go past a third of the width (or with a quick flick) and it goes.
+    // A finger starts it within 20 points of the edge, a mouse within 6, so that a
+    // row's own swipe can start close to the edge.
+    Item {
+        id: edge
+        objectName: "backSwipeEdge"
+        anchors { left: parent.left; top: bar.bottom; bottom: parent.bottom }
+        width: root.edgeWidth
+        enabled: stack.depth > 1
+        z: 2
+
+        DragHandler {
+            target: null
+            acceptedDevices: PointerDevice.TouchScreen
+            yAxis.enabled: false
+            grabPermissions: PointerHandler.CanTakeOverFromAnything
+            onTranslationChanged: root.followSwipe(this)
+            onActiveChanged: root.endSwipe(this)
+        }
+        Item {
+            width: 6
+            height: parent.height
+            DragHandler {
+                target: null
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad | PointerDevice.Stylus
+                yAxis.enabled: false
+                grabPermissions: PointerHandler.CanTakeOverFromAnything
+                onTranslationChanged: root.followSwipe(this)
+                onActiveChanged: root.endSwipe(this)
+            }
+        }
+    }
+    function followSwipe(handler) {
+        if (handler.active && stack.currentItem)
+            stack.currentItem.x = Math.max(0, handler.translation.x)
+    }
+    function endSwipe(handler) {
+        const item = stack.currentItem
+        if (handler.active || !item)
+            return
+        if (handler.translation.x > root.width / 3 || handler.centroid.velocity.x > 800) {
+            item.x = 0
+            root.goBack()
+        } else {
+            settle.target = item
+            settle.start()
+        }
+    }
+    NumberAnimation {
+        id: settle
+        property: "x"
+        to: 0
+        duration: 150
+        easing.type: Easing.OutCubic
+    }
+
     Component.onCompleted: sync()
 
-    // The back button and the edge swipe both land here. False when already at the root.
+    // The back button, the keys and the edge swipe all land here. False when already at the root.
     function goBack() {
         if (!root.navigationPath || root.navigationPath.count === 0)
             return false

@@ -1,5 +1,6 @@
 #include "browser/Destinations.h"
 
+#include <QFile>
 #include <utility>
 
 namespace {
@@ -9,7 +10,7 @@ using Kind = ViewPath::Kind;
 // Which QML file (relative to the module's root) each destination is; a screen takes
 // its place here as it is built. Every screen takes the value as its `viewPath`.
 constexpr std::pair<Kind, const char *> kFilesScreens[] = {
-    {Kind::fileBrowser, nullptr},
+    {Kind::fileBrowser, "browser/FolderView.qml"},
     {Kind::imageViewer, "viewers/ImageViewerView.qml"},
     {Kind::textViewer, "viewers/TextViewerView.qml"},
     {Kind::pdfViewer, "viewers/PDFViewerView.qml"},
@@ -40,6 +41,11 @@ QVariantMap Destinations::emptyPage()
 {
     return {{QStringLiteral("source"), QStringLiteral("app/EmptyPage.qml")},
             {QStringLiteral("properties"), QVariantMap{}}};
+}
+
+bool Destinations::hasScreen(const QString &source)
+{
+    return QFile::exists(QStringLiteral(":/Sonvale/") + source);
 }
 
 QVariantMap Destinations::filesDestination(const ViewPath &value)

@@ -21,4 +21,8 @@ public:
     Q_INVOKABLE static QVariantMap moreDestination(const ViewPath &value);
 
     static QVariantMap emptyPage();
+
+    // Whether the application's module holds that QML file (relative to its root):
+    // screens load the parts that other work adds only once they exist.
+    Q_INVOKABLE static bool hasScreen(const QString &source);
 };

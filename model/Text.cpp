@@ -62,6 +62,11 @@ size_t hash(const QString &text, size_t seed)
     return qHash(canonical(text), seed);
 }
 
+int compareCanonical(const QString &a, const QString &b)
+{
+    return compareCodePoints(a, b);
+}
+
 int compare(const QString &a, const QString &b)
 {
     if (isAscii(a) && isAscii(b))

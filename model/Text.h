@@ -15,5 +15,8 @@ size_t hash(const QString &text, size_t seed = 0);
 // <0, 0, >0 by Unicode scalar values of the NFC forms.
 int compare(const QString &a, const QString &b);
 inline bool less(const QString &a, const QString &b) { return compare(a, b) < 0; }
+// compare() for texts already in canonical form (canonical() of each): for sorting
+// many texts, each made canonical once.
+int compareCanonical(const QString &a, const QString &b);
 
 } // namespace Text

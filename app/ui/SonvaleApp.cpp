@@ -4,6 +4,10 @@
 #include "app/ui/ImageSources.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
+#include "browser/FBState.h"
+#include "browser/FilesScreen.h"
+#include "browser/FolderRows.h"
+#include "browser/FolderScreen.h"
 #include "browser/MoreScreen.h"
 #include "browser/PlaylistScreen.h"
 #include "nowplaying/BarGesture.h"
@@ -30,6 +34,7 @@
 #include "viewers/TextViewerModel.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -47,6 +52,9 @@ SonvaleApp::SonvaleApp()
     QtDesktop::install();
     // Made by the Live Text worker on first use.
     LiveTextQueue::installAnalyzerFactory([]() -> std::unique_ptr<ImageAnalyzer> { return TextAndCodeAnalyzer::create(); });
+    // A user's picture that does not decode shows the kind's icon; the decoders' own
+    // complaints about it are not the user's concern.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*.warning=false"));
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);
@@ -104,6 +112,10 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterType<FilesScreen>(kUri, 1, 0, "FilesScreen");
+    qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
+    qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));
+    qmlRegisterUncreatableType<FolderRows>(kUri, 1, 0, "FolderRows", QStringLiteral("Owned by its folder screen"));
     qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });
     qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");

@@ -2,15 +2,78 @@
 // inside a sandboxed home. Tests reach the user defaults as SonvaleTest.UserDefaults.
 #include "app/ui/SonvaleApp.h"
 #include "common/TestSandbox.h"
+#include "managers/FilesystemManager.h"
+#include "platform/PosixFiles.h"
 #include "platform/UserDefaults.h"
 
+#include <QFile>
 #include <QQmlEngine>
+#include <QUrl>
 #include <QQmlExtensionPlugin>
 #include <QtPlugin>
 #include <QtQuickTest>
+#include <cstdio>
+#include <sys/stat.h>
 
 Q_IMPORT_QML_PLUGIN(SonvalePlugin)
 Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
+
+// Files for the screens to show, made by the tests ("SonvaleTest" / TestFiles):
+// paths are relative to the documents folder ("On My Device").
+class TestFiles : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString documents READ documents CONSTANT)
+
+public:
+    explicit TestFiles(FilesystemManager *files) : m_files(files) {}
+
+    QString documents() const { return m_files->documentsDirectoryURL().value_or(QString()); }
+    // The file and the folders above it; returns its path.
+    Q_INVOKABLE QString makeFile(const QString &relative, int size = 0)
+    {
+        const QString path = documents() + QLatin1Char('/') + relative;
+        const QByteArray native = PosixFiles::nativePath(path);
+        for (qsizetype i = 1; i < native.size(); ++i)
+            if (native.at(i) == '/')
+                ::mkdir(native.left(i).constData(), 0755);
+        if (FILE *f = std::fopen(native.constData(), "wb")) {
+            const QByteArray data(size, 'x');
+            std::fwrite(data.constData(), 1, size_t(data.size()), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    // A copy of a local file (a test's data) under that name.
+    Q_INVOKABLE QString copyFile(const QUrl &from, const QString &relative)
+    {
+        QFile source(from.toLocalFile());
+        if (!source.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray data = source.readAll();
+        const QString path = makeFile(relative);
+        if (FILE *f = std::fopen(PosixFiles::nativePath(path).constData(), "wb")) {
+            std::fwrite(data.constData(), 1, size_t(data.size()), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    Q_INVOKABLE QString makeFolder(const QString &relative)
+    {
+        const QString path = documents() + QLatin1Char('/') + relative;
+        PosixFiles::makePath(path);
+        return path;
+    }
+    // Empties the documents folder.
+    Q_INVOKABLE void clear()
+    {
+        PosixFiles::removeItem(documents());
+        PosixFiles::makePath(documents());
+    }
+
+private:
+    FilesystemManager *m_files;
+};
 
 class Setup : public QObject
 {
@@ -23,6 +86,9 @@ public Q_SLOTS:
     {
         m_app = std::make_unique<SonvaleApp>();
         m_app->registerQmlTypes();
+        m_files = std::make_unique<TestFiles>(m_app->fileManager());
+        QQmlEngine::setObjectOwnership(m_files.get(), QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance("SonvaleTest", 1, 0, "TestFiles", m_files.get());
         QQmlEngine::setObjectOwnership(&UserDefaults::standard(), QQmlEngine::CppOwnership);
         qmlRegisterSingletonInstance<UserDefaults>("SonvaleTest", 1, 0, "UserDefaults", &UserDefaults::standard());
     }
@@ -34,6 +100,7 @@ public Q_SLOTS:
 private:
     std::unique_ptr<TestSandbox> m_sandbox;
     std::unique_ptr<SonvaleApp> m_app;
+    std::unique_ptr<TestFiles> m_files;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sonvale_quick, Setup)

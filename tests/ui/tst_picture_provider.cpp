@@ -1,5 +1,6 @@
 #include "app/ui/PictureProvider.h"
 #include "common/TestSandbox.h"
+#include "picture_helpers.h"
 #include "platform/ImageSource.h"
 #include "platform/PosixFiles.h"
 #include "platform/qt/QtImageCodec.h"
@@ -13,19 +14,9 @@
 
 namespace {
 
-// The picture a response delivers; null when it delivers none.
 QImage fetch(PictureProvider &provider, const QString &url, const QSize &size)
 {
-    const QString prefix = QStringLiteral("image://sonvale/");
-    if (!url.startsWith(prefix))
-        return {};
-    QQuickImageResponse *response = provider.requestImageResponse(url.mid(prefix.size()), size);
-    QSignalSpy finished(response, &QQuickImageResponse::finished);
-    if (!finished.wait(10000))
-        return {};
-    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
-    delete response;
-    return factory ? factory->image() : QImage();
+    return fetchPicture(provider, url, size);
 }
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &nativeName, const QByteArray &data)
@@ -39,13 +30,7 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &nativeName, const 
 
 QByteArray png(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
+    return solidPng(width, height);
 }
 
 } // namespace

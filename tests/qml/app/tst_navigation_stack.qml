@@ -47,6 +47,56 @@ Item {
             verify(!back.visible)
         }
 
+        // A drag at a calm pace: 10 steps, 20 ms apart.
+        function slowDrag(item, x, y, dx) {
+            mousePress(item, x, y)
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(item, x + dx * i / 10, y, 20)
+            mouseRelease(item, x + dx, y, Qt.LeftButton, Qt.NoModifier, 20)
+        }
+
+        function test_aSwipeFromTheLeftEdgeGoesBack() {
+            const stack = createTemporaryObject(stackComponent, top)
+            top.path.append(ViewPaths.moreAttributions())
+            top.path.append(ViewPaths.moreAttributions())
+            compare(stack.depth, 3)
+            const y = stack.height / 2
+            // Away from the edge: nothing.
+            slowDrag(stack, 150, y, 200)
+            compare(top.path.count, 2)
+            // A mouse starts it only at the very edge: further in is a row's own swipe.
+            slowDrag(stack, 12, y, 260)
+            compare(top.path.count, 2)
+            // From the edge but not far: the screen settles back.
+            slowDrag(stack, 4, y, 60)
+            compare(top.path.count, 2)
+            tryCompare(stack.currentItem, "x", 0)
+            // Far enough: exactly one screen back, as the button does.
+            slowDrag(stack, 4, y, 260)
+            compare(top.path.count, 1)
+            compare(stack.depth, 2)
+            compare(stack.currentItem.x, 0)
+            // At the root there is nothing to swipe back from.
+            top.path.truncate(0)
+            slowDrag(stack, 4, y, 260)
+            compare(stack.depth, 1)
+        }
+
+        function test_aFingerSwipesBackFromWithinTwentyPoints() {
+            const stack = createTemporaryObject(stackComponent, top)
+            top.path.append(ViewPaths.moreAttributions())
+            const y = stack.height / 2
+            const touch = touchEvent(stack)
+            touch.press(0, stack, 15, y).commit()
+            for (let i = 1; i <= 10; ++i) {
+                wait(20)
+                touch.move(0, stack, 15 + 26 * i, y).commit()
+            }
+            touch.release(0, stack, 275, y).commit()
+            compare(top.path.count, 0)
+            compare(stack.depth, 1)
+        }
+
         function test_sameValueTwiceGivesTwoScreens() {
             const stack = createTemporaryObject(stackComponent, top)
             const value = ViewPaths.moreAttributions()

@@ -1,0 +1,142 @@
+#include "browser/FilesScreen.h"
+
+#include "managers/FilesystemManager.h"
+#include "managers/NavigationManager.h"
+#include "managers/PlaylistManager.h"
+#include "platform/AppInfo.h"
+#include "platform/Bundle.h"
+#include "platform/CloudContainer.h"
+#include "platform/FolderOpener.h"
+#include "platform/SecurityScopedAccess.h"
+
+FilesScreen::FilesScreen(QObject *parent)
+    : QObject(parent)
+{
+    reloadRows();
+}
+
+FilesScreen::FilesScreen(FilesystemManager *fileManager, NavigationManager *navigationManager,
+                         PlaylistManager *playlistManager, QObject *parent)
+    : FilesScreen(parent)
+{
+    setFileManager(fileManager);
+    setNavigationManager(navigationManager);
+    setPlaylistManager(playlistManager);
+}
+
+void FilesScreen::setFileManager(FilesystemManager *manager)
+{
+    if (m_fileManager == manager)
+        return;
+    m_fileManager = manager;
+    Q_EMIT fileManagerChanged();
+}
+
+void FilesScreen::setNavigationManager(NavigationManager *manager)
+{
+    if (m_navigationManager == manager)
+        return;
+    m_navigationManager = manager;
+    Q_EMIT navigationManagerChanged();
+}
+
+void FilesScreen::setPlaylistManager(PlaylistManager *manager)
+{
+    if (m_playlistManager == manager)
+        return;
+    m_playlistManager = manager;
+    Q_EMIT playlistManagerChanged();
+}
+
+QString FilesScreen::title() const
+{
+    return Bundle::main().localizedString(QStringLiteral("ViewTitle.Files"));
+}
+
+void FilesScreen::setIsPresentingMoreSheet(bool value)
+{
+    if (m_isPresentingMoreSheet == value)
+        return;
+    m_isPresentingMoreSheet = value;
+    Q_EMIT isPresentingMoreSheetChanged();
+}
+
+void FilesScreen::setIsSelectingExternalDirectory(bool value)
+{
+    if (m_isSelectingExternalDirectory == value)
+        return;
+    m_isSelectingExternalDirectory = value;
+    Q_EMIT isSelectingExternalDirectoryChanged();
+}
+
+void FilesScreen::setIsCreatingPlaylist(bool value)
+{
+    if (m_isCreatingPlaylist == value)
+        return;
+    const bool old = m_isCreatingPlaylist;
+    m_isCreatingPlaylist = value;
+    Q_EMIT isCreatingPlaylistChanged();
+    createPlaylistIfNamed(old, value);
+}
+
+void FilesScreen::setNewPlaylistName(const QString &name)
+{
+    if (m_newPlaylistName == name)
+        return;
+    m_newPlaylistName = name;
+    Q_EMIT newPlaylistNameChanged();
+}
+
+void FilesScreen::createPlaylistIfNamed(bool oldValue, bool newValue)
+{
+    // Only when the alert closes, and then only with a name (taken as typed).
+    if (!(oldValue && !newValue) || m_newPlaylistName.isEmpty())
+        return;
+    if (m_playlistManager)
+        m_playlistManager->createPlaylist(m_newPlaylistName);
+    setNewPlaylistName(QString());
+}
+
+void FilesScreen::reloadRows()
+{
+    const bool shows = CloudContainer::hasIdentityToken();
+    if (shows == m_showsCloudRow)
+        return;
+    m_showsCloudRow = shows;
+    Q_EMIT showsCloudRowChanged();
+}
+
+void FilesScreen::openStorageLocation(StorageLocation location)
+{
+    if (m_navigationManager)
+        m_navigationManager->filesTabPath()->append(ViewPath::fileBrowser(std::nullopt, location));
+}
+
+bool FilesScreen::openFilesApp()
+{
+    const auto documents = AppInfo::documentsDirectory();
+    return documents && FolderOpener::open(*documents);
+}
+
+void FilesScreen::didPickExternalFolder(const QString &path)
+{
+    if (m_fileManager) {
+        m_fileManager->setDirectory(path);
+        m_fileManager->setStorageLocation(StorageLocation::external);
+    }
+    // The access, once started, is held for the rest of the run.
+    if (!SecurityScopedAccess::startAccessing(path)) {
+        SecurityScopedAccess::stopAccessing(path);
+        return;
+    }
+    if (m_navigationManager)
+        m_navigationManager->filesTabPath()->append(ViewPath::fileBrowser(std::nullopt, StorageLocation::external));
+}
+
+void FilesScreen::refresh()
+{
+    m_forceRefreshFlag = !m_forceRefreshFlag;
+    Q_EMIT forceRefreshFlagChanged();
+    // The flag's change rebuilds the rows.
+    reloadRows();
+}

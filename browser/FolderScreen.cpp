@@ -1,0 +1,288 @@
+#include "browser/FolderScreen.h"
+
+#include "browser/FileRow.h"
+#include "managers/FilesystemManager.h"
+#include "managers/MediaPlayerManager.h"
+#include "managers/NavigationManager.h"
+#include "platform/Bundle.h"
+#include "platform/Console.h"
+#include "platform/PosixFiles.h"
+
+#include <QRandomGenerator>
+#include <random>
+
+FolderScreen::FolderScreen(QObject *parent)
+    : QObject(parent)
+{
+    // The rename prompts open holding the item's name: filled whenever the item changes.
+    connect(&m_state, &FBState::fileBeingRenamedChanged, this, [this] {
+        const auto &file = m_state.fileBeingRenamed();
+        m_state.setNewFileName(file ? file->name : QString());
+    });
+    connect(&m_state, &FBState::directoryBeingRenamedChanged, this, [this] {
+        const auto &directory = m_state.directoryBeingRenamed();
+        m_state.setNewDirectoryName(directory ? directory->name : QString());
+    });
+}
+
+FolderScreen::FolderScreen(FilesystemManager *fileManager, MediaPlayerManager *mediaPlayer,
+                           NavigationManager *navigationManager, const ViewPath &viewPath, QObject *parent)
+    : FolderScreen(parent)
+{
+    setViewPath(viewPath);
+    setMediaPlayer(mediaPlayer);
+    setNavigationManager(navigationManager);
+    setFileManager(fileManager);
+}
+
+void FolderScreen::setFileManager(FilesystemManager *manager)
+{
+    if (m_fileManager == manager)
+        return;
+    disconnect(m_locationConnection);
+    m_fileManager = manager;
+    if (manager) {
+        // Every live folder screen follows the storage location.
+        m_locationConnection = connect(manager, &FilesystemManager::storageLocationChanged, this,
+                                       [this] { storageLocationChanged(m_fileManager->storageLocation()); });
+    }
+    Q_EMIT fileManagerChanged();
+    Q_EMIT titleChanged();
+}
+
+void FolderScreen::setMediaPlayer(MediaPlayerManager *manager)
+{
+    if (m_mediaPlayer == manager)
+        return;
+    m_mediaPlayer = manager;
+    Q_EMIT mediaPlayerChanged();
+}
+
+void FolderScreen::setNavigationManager(NavigationManager *manager)
+{
+    if (m_navigationManager == manager)
+        return;
+    m_navigationManager = manager;
+    Q_EMIT navigationManagerChanged();
+}
+
+void FolderScreen::setViewPath(const ViewPath &value)
+{
+    const EmptyState before = emptyState();
+    m_viewPath = value;
+    Q_EMIT viewPathChanged();
+    Q_EMIT titleChanged();
+    changeEmptyState(before);
+}
+
+QString FolderScreen::title() const
+{
+    const Bundle &bundle = Bundle::main();
+    const StorageLocation location = m_fileManager ? m_fileManager->storageLocation() : StorageLocation::local;
+    switch (location) {
+    case StorageLocation::local:
+        return currentDirectory() ? FileRow::displayName(currentDirectory()->name)
+                                  : bundle.localizedString(QStringLiteral("Shared.OnMyDevice"));
+    case StorageLocation::cloud:
+        return currentDirectory() ? FileRow::displayName(currentDirectory()->name)
+                                  : bundle.localizedString(QStringLiteral("Shared.iCloudDrive"));
+    case StorageLocation::external:
+        // Every folder below the picked one carries the picked folder's name.
+        if (m_fileManager && m_fileManager->directory()) {
+            const QString name = PosixFiles::displayName(*m_fileManager->directory());
+            return name.isEmpty() ? QStringLiteral("/") : FileRow::displayName(name);
+        }
+        return bundle.localizedString(QStringLiteral("ViewTitle.Files"));
+    }
+    return {};
+}
+
+bool FolderScreen::containsAudio() const
+{
+    return std::any_of(files().begin(), files().end(), [](const FilesystemObject &item) {
+        return item.isFile() && item.file().type == FileType::audio;
+    });
+}
+
+bool FolderScreen::containsMP3() const
+{
+    return std::any_of(files().begin(), files().end(), [](const FilesystemObject &item) {
+        return item.isFile() && item.file().extension == QLatin1String("mp3");
+    });
+}
+
+FolderScreen::EmptyState FolderScreen::emptyState() const
+{
+    if (m_rows.rowCount() > 0)
+        return NoEmptyState;
+    if (!currentDirectory())
+        return NoFilesTip;
+    return m_state.isInitialLoadCompleted() ? Hint : NoEmptyState;
+}
+
+void FolderScreen::changeEmptyState(EmptyState before)
+{
+    if (emptyState() != before)
+        Q_EMIT emptyStateChanged();
+}
+
+void FolderScreen::trackScrollOffset(qreal top, qreal height)
+{
+    if (qFuzzyCompare(top, m_scrollOffset) && qFuzzyCompare(height, m_heightOfTitle))
+        return;
+    const bool wasLarge = isLargeTitleVisible();
+    m_scrollOffset = top;
+    m_heightOfTitle = height;
+    Q_EMIT titleGeometryChanged();
+    if (wasLarge != isLargeTitleVisible())
+        Q_EMIT titleVisibilityChanged();
+}
+
+void FolderScreen::onAppear()
+{
+    if (m_fileManager && overrideStorageLocation())
+        m_fileManager->setStorageLocation(*overrideStorageLocation());
+    // The change of location may have listed the folder already.
+    if (!m_state.isInitialLoadCompleted())
+        refreshFiles();
+}
+
+void FolderScreen::refreshFiles()
+{
+    if (!m_fileManager)
+        return;
+    const EmptyState before = emptyState();
+    const bool hadAudio = containsAudio();
+    const bool hadMP3 = containsMP3();
+    const std::optional<QString> folder = currentDirectory() ? std::optional(currentDirectory()->path) : std::nullopt;
+    m_rows.setListing(m_fileManager->files(folder));
+    // Before the flag, so that nothing sees the flag with the old rows.
+    if (hadAudio != containsAudio() || hadMP3 != containsMP3())
+        Q_EMIT listingChanged();
+    m_state.setIsInitialLoadCompleted(true);
+    changeEmptyState(before);
+}
+
+void FolderScreen::storageLocationChanged(StorageLocation location)
+{
+    if (!m_fileManager)
+        return;
+    switch (location) {
+    case StorageLocation::local:
+        m_fileManager->setDirectory(m_fileManager->documentsDirectoryURL());
+        break;
+    case StorageLocation::cloud:
+        m_fileManager->setDirectory(m_fileManager->cloudDocumentsDirectoryURL());
+        break;
+    case StorageLocation::external:
+        // The Files screen set the folder when it was picked.
+        Console::printLine(QStringLiteral("DocumentPicker's responsibility has been fulfilled"));
+        break;
+    }
+    Q_EMIT titleChanged();
+    refreshFiles();
+}
+
+void FolderScreen::playAll()
+{
+    if (!m_mediaPlayer)
+        return;
+    m_mediaPlayer->stopAndClearQueue();
+    for (const FilesystemObject &item : files()) {
+        if (item.isFile() && item.file().type == FileType::audio)
+            m_mediaPlayer->playLast(item.file());
+    }
+    m_mediaPlayer->play();
+}
+
+void FolderScreen::shuffleAll()
+{
+    if (!m_mediaPlayer)
+        return;
+    m_mediaPlayer->stopAndClearQueue();
+    QList<FSFile> audio;
+    for (const FilesystemObject &item : files()) {
+        if (item.isFile() && item.file().type == FileType::audio)
+            audio.append(item.file());
+    }
+    // Fisher–Yates, each draw unbiased, from the system's secure source.
+    QRandomGenerator &random = *QRandomGenerator::system();
+    for (qsizetype i = 0; i + 1 < audio.size(); ++i) {
+        std::uniform_int_distribution<qsizetype> draw(i, audio.size() - 1);
+        audio.swapItemsAt(i, draw(random));
+    }
+    for (const FSFile &file : audio)
+        m_mediaPlayer->playLast(file);
+    m_mediaPlayer->play();
+}
+
+const FSFile *FolderScreen::audioFileAt(int row) const
+{
+    const FilesystemObject *item = m_rows.item(row);
+    const FSFile *file = item ? item->asFile() : nullptr;
+    return file && file->type == FileType::audio ? file : nullptr;
+}
+
+void FolderScreen::appendToFilesPath(const ViewPath &value)
+{
+    if (m_navigationManager)
+        m_navigationManager->filesTabPath()->append(value);
+}
+
+void FolderScreen::activate(int row)
+{
+    const FilesystemObject *item = m_rows.item(row);
+    if (!item)
+        return;
+    if (const FSDirectory *directory = item->asDirectory()) {
+        // The whole folder, its listing included, and no storage location of its own.
+        appendToFilesPath(ViewPath::fileBrowser(*directory, std::nullopt));
+        return;
+    }
+    const FSFile file = item->file(); // a copy: what follows may change the listing
+    switch (file.type) {
+    case FileType::audio:
+        if (m_mediaPlayer)
+            m_mediaPlayer->play(file, true);
+        break;
+    case FileType::image: appendToFilesPath(ViewPath::imageViewer(file)); break;
+    case FileType::text: appendToFilesPath(ViewPath::textViewer(file)); break;
+    case FileType::pdf: appendToFilesPath(ViewPath::pdfViewer(file)); break;
+    case FileType::zip: extractZIP(file); break;
+    case FileType::notSet: break;
+    }
+}
+
+void FolderScreen::playNext(int row)
+{
+    if (const FSFile *file = audioFileAt(row); file && m_mediaPlayer)
+        m_mediaPlayer->playNext(FSFile(*file));
+}
+
+void FolderScreen::playLast(int row)
+{
+    if (const FSFile *file = audioFileAt(row); file && m_mediaPlayer)
+        m_mediaPlayer->playLast(FSFile(*file));
+}
+
+void FolderScreen::requestRename(int row)
+{
+    const FilesystemObject *item = m_rows.item(row);
+    if (!item)
+        return;
+    if (const FSDirectory *directory = item->asDirectory())
+        m_state.requestDirectoryRename(*directory);
+    else
+        m_state.requestFileRename(item->file());
+}
+
+void FolderScreen::requestDelete(int row)
+{
+    if (const FilesystemObject *item = m_rows.item(row))
+        m_state.requestDeletion(*item);
+}
+
+void FolderScreen::extractZIP(const FSFile &file)
+{
+    Q_EMIT extractionRequested(file);
+}

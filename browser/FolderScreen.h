@@ -1,0 +1,131 @@
+#pragma once
+
+#include "browser/FBState.h"
+#include "browser/FolderRows.h"
+#include "model/StorageLocation.h"
+#include "model/ViewPath.h"
+
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+class FilesystemManager;
+class MediaPlayerManager;
+class NavigationManager;
+
+// The screen of one folder of a storage location: its title, the rows of its listing
+// with what a tap or a swipe on each does, Play All and Shuffle, and the empty state.
+// It keeps its own listing and lists again only when it first appears, on
+// pull-to-refresh, when the storage location changes, and after its own changes.
+class FolderScreen : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("managers/FilesystemManager.h")
+    Q_MOC_INCLUDE("managers/MediaPlayerManager.h")
+    Q_MOC_INCLUDE("managers/NavigationManager.h")
+    Q_PROPERTY(FilesystemManager *fileManager READ fileManager WRITE setFileManager NOTIFY fileManagerChanged)
+    Q_PROPERTY(MediaPlayerManager *mediaPlayer READ mediaPlayer WRITE setMediaPlayer NOTIFY mediaPlayerChanged)
+    Q_PROPERTY(NavigationManager *navigationManager READ navigationManager WRITE setNavigationManager NOTIFY navigationManagerChanged)
+    // A fileBrowser value: the folder shown (none for the root of a storage location)
+    // and the storage location to make current when the screen appears.
+    Q_PROPERTY(ViewPath viewPath READ viewPath WRITE setViewPath NOTIFY viewPathChanged)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(bool containsAudio READ containsAudio NOTIFY listingChanged)
+    Q_PROPERTY(bool containsMP3 READ containsMP3 NOTIFY listingChanged)
+    Q_PROPERTY(EmptyState emptyState READ emptyState NOTIFY emptyStateChanged)
+    Q_PROPERTY(FBState *state READ state CONSTANT)
+    Q_PROPERTY(FolderRows *rows READ rows CONSTANT)
+    Q_PROPERTY(qreal scrollOffset READ scrollOffset NOTIFY titleGeometryChanged)
+    Q_PROPERTY(qreal heightOfTitle READ heightOfTitle NOTIFY titleGeometryChanged)
+    Q_PROPERTY(bool isLargeTitleVisible READ isLargeTitleVisible NOTIFY titleVisibilityChanged)
+    Q_PROPERTY(bool isCompactTitleVisible READ isCompactTitleVisible NOTIFY titleVisibilityChanged)
+
+public:
+    enum EmptyState {
+        NoEmptyState,
+        NoFilesTip, // the root of a storage location lists nothing (also before its first listing)
+        Hint,       // a listed sub-folder is empty
+    };
+    Q_ENUM(EmptyState)
+
+    explicit FolderScreen(QObject *parent = nullptr);
+    FolderScreen(FilesystemManager *fileManager, MediaPlayerManager *mediaPlayer,
+                 NavigationManager *navigationManager, const ViewPath &viewPath, QObject *parent = nullptr);
+
+    FilesystemManager *fileManager() const { return m_fileManager; }
+    void setFileManager(FilesystemManager *manager);
+    MediaPlayerManager *mediaPlayer() const { return m_mediaPlayer; }
+    void setMediaPlayer(MediaPlayerManager *manager);
+    NavigationManager *navigationManager() const { return m_navigationManager; }
+    void setNavigationManager(NavigationManager *manager);
+    const ViewPath &viewPath() const { return m_viewPath; }
+    void setViewPath(const ViewPath &value);
+
+    const std::optional<FSDirectory> &currentDirectory() const { return m_viewPath.directory(); }
+    const std::optional<StorageLocation> &overrideStorageLocation() const { return m_viewPath.storageLocation(); }
+
+    QString title() const;
+    bool containsAudio() const;
+    bool containsMP3() const;
+    EmptyState emptyState() const;
+    FBState *state() { return &m_state; }
+    FolderRows *rows() { return &m_rows; }
+    const Listing &files() const { return m_rows.listing(); }
+
+    // The title row's top edge, measured from the line under the header, and its height.
+    qreal scrollOffset() const { return m_scrollOffset; }
+    qreal heightOfTitle() const { return m_heightOfTitle; }
+    bool isLargeTitleVisible() const { return m_scrollOffset > -m_heightOfTitle; }
+    bool isCompactTitleVisible() const { return !isLargeTitleVisible(); }
+    Q_INVOKABLE void trackScrollOffset(qreal top, qreal height);
+
+    // Each time the screen appears: applies the storage location it was opened for
+    // and, the first time, lists the folder.
+    Q_INVOKABLE void onAppear();
+    Q_INVOKABLE void refreshFiles();
+    Q_INVOKABLE void playAll();
+    Q_INVOKABLE void shuffleAll();
+
+    // What the rows do, by row of `rows`: a tap (open, play now, extract; nothing for a
+    // file of no known kind), the audio row's two swipes, and the requests of a row's
+    // menu (item first, then the flag).
+    Q_INVOKABLE void activate(int row);
+    Q_INVOKABLE void playNext(int row);
+    Q_INVOKABLE void playLast(int row);
+    Q_INVOKABLE void requestRename(int row);
+    Q_INVOKABLE void requestDelete(int row);
+
+    // Starts the extraction of an archive of this folder: the action of its row and of
+    // its menu. The extraction itself is wired by the folder actions.
+    Q_INVOKABLE void extractZIP(const FSFile &file);
+
+    // Run with the new value whenever the file manager's storage location changes.
+    void storageLocationChanged(StorageLocation location);
+
+Q_SIGNALS:
+    void fileManagerChanged();
+    void mediaPlayerChanged();
+    void navigationManagerChanged();
+    void viewPathChanged();
+    void titleChanged();
+    void listingChanged();
+    void emptyStateChanged();
+    void titleGeometryChanged();
+    void titleVisibilityChanged();
+    void extractionRequested(const FSFile &file);
+
+private:
+    const FSFile *audioFileAt(int row) const;
+    void appendToFilesPath(const ViewPath &value);
+    void changeEmptyState(EmptyState before);
+
+    QPointer<FilesystemManager> m_fileManager;
+    QPointer<MediaPlayerManager> m_mediaPlayer;
+    QPointer<NavigationManager> m_navigationManager;
+    QMetaObject::Connection m_locationConnection;
+    ViewPath m_viewPath = ViewPath::fileBrowser(std::nullopt, std::nullopt);
+    FBState m_state{this};
+    FolderRows m_rows{this};
+    qreal m_heightOfTitle = 1;
+    qreal m_scrollOffset = 0;
+};

@@ -1,0 +1,551 @@
+#include "browser/FolderScreen.h"
+#include "browser_helpers.h"
+#include "common/TestSandbox.h"
+#include "managers/FilesystemManager.h"
+#include "managers/MediaPlayerManager.h"
+#include "managers/NavigationManager.h"
+#include "platform/PosixFiles.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QThreadPool>
+#include <QtTest>
+#include <memory>
+
+using BrowserFixture::file;
+using BrowserFixture::folder;
+
+namespace {
+
+// The three managers a folder screen reaches, over a documents folder and a cloud
+// folder of the test's own.
+struct Rig {
+    Rig()
+    {
+        const QString cloud = cloudRoot.path();
+        BrowserFixture::folder(cloud, "Documents");
+        qputenv("SONVALE_CLOUD_CONTAINER", PosixFiles::nativePath(cloud));
+        files = std::make_unique<FilesystemManager>();
+        qunsetenv("SONVALE_CLOUD_CONTAINER");
+        documents = *files->documentsDirectoryURL();
+        cloudDocuments = *files->cloudDocumentsDirectoryURL();
+        BrowserFixture::remove(documents);
+        BrowserFixture::folder(documents, "");
+    }
+
+    // No lock-screen refresh may outlive the files it reads.
+    ~Rig()
+    {
+        for (int round = 0; round < 3; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::unique_ptr<FolderScreen> screen(const ViewPath &value)
+    {
+        return std::make_unique<FolderScreen>(files.get(), &player, &navigation, value);
+    }
+    std::unique_ptr<FolderScreen> root(StorageLocation location)
+    {
+        return screen(ViewPath::fileBrowser(std::nullopt, location));
+    }
+    // The device root holding these files (native names, "/"-separated), listed.
+    std::unique_ptr<FolderScreen> listedRoot(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            BrowserFixture::file(documents, name);
+        auto shown = root(StorageLocation::local);
+        shown->onAppear();
+        return shown;
+    }
+    // A sub-folder as its parent's row carries it.
+    std::unique_ptr<FolderScreen> sub(const QString &path)
+    {
+        return screen(ViewPath::fileBrowser(FSDirectory{PosixFiles::displayName(path), path, {}}, std::nullopt));
+    }
+
+    QTemporaryDir cloudRoot;
+    ConsoleCapture console;
+    std::unique_ptr<FilesystemManager> files;
+    MediaPlayerManager player;
+    NavigationManager navigation;
+    QString documents;
+    QString cloudDocuments;
+};
+
+QStringList rowNames(FolderScreen &screen)
+{
+    QStringList names;
+    for (const FilesystemObject &item : screen.files())
+        names << item.name();
+    return names;
+}
+
+QStringList queueNames(const MediaPlayerManager &player)
+{
+    QStringList names;
+    for (const FSFile &entry : player.queue())
+        names << entry.name;
+    return names;
+}
+
+QString currentName(const MediaPlayerManager &player)
+{
+    for (const FSFile &entry : player.queue())
+        if (entry.playbackQueueID == player.currentlyPlayingID())
+            return entry.name;
+    return {};
+}
+
+int rowOf(FolderScreen &screen, const QString &name)
+{
+    for (int i = 0; i < int(screen.files().size()); ++i)
+        if (screen.files()[size_t(i)].name() == name)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TestFolderScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titles_data()
+    {
+        QTest::addColumn<int>("location");
+        QTest::addColumn<QByteArray>("folder"); // "" for the root
+        QTest::addColumn<QByteArray>("external"); // the picked folder, "" for none
+        QTest::addColumn<QString>("title");
+        QTest::newRow("device root") << int(StorageLocation::local) << QByteArray() << QByteArray() << "On My Device";
+        QTest::newRow("device folder") << int(StorageLocation::local) << QByteArray("Disc #2") << QByteArray() << "Disc #2";
+        QTest::newRow("cloud root") << int(StorageLocation::cloud) << QByteArray() << QByteArray() << "Cloud Drive";
+        QTest::newRow("cloud folder") << int(StorageLocation::cloud) << QByteArray("Best ?") << QByteArray() << "Best ?";
+        QTest::newRow("external root") << int(StorageLocation::external) << QByteArray() << QByteArray("Picked") << "Picked";
+        QTest::newRow("external, two down") << int(StorageLocation::external) << QByteArray("Picked/a/b") << QByteArray("Picked") << "Picked";
+        QTest::newRow("external, none picked") << int(StorageLocation::external) << QByteArray() << QByteArray() << "Files";
+        QTest::newRow("bytes that are not UTF-8") << int(StorageLocation::local) << QByteArray("caf\xe9") << QByteArray() << "caf\uFFFD";
+        QTest::newRow("a line break") << int(StorageLocation::local) << QByteArray("two\nlines") << QByteArray() << "two\uFFFDlines";
+    }
+    void titles()
+    {
+        QFETCH(int, location);
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArray, external);
+        QFETCH(QString, title);
+        Rig rig;
+        rig.files->setStorageLocation(StorageLocation(location));
+        rig.files->setDirectory(external.isEmpty() ? std::nullopt
+                                                   : std::optional(BrowserFixture::folder(rig.documents, external)));
+        auto screen = folder.isEmpty() ? rig.screen(ViewPath::fileBrowser(std::nullopt, std::nullopt))
+                                       : rig.sub(BrowserFixture::folder(rig.documents, folder));
+        QCOMPARE(screen->title(), title);
+    }
+
+    void titleFollowsTheStorageLocation()
+    {
+        Rig rig;
+        auto screen = rig.screen(ViewPath::fileBrowser(std::nullopt, std::nullopt));
+        QSignalSpy changed(screen.get(), &FolderScreen::titleChanged);
+        QCOMPARE(screen->title(), QStringLiteral("On My Device"));
+        rig.files->setStorageLocation(StorageLocation::cloud);
+        QVERIFY(changed.count() > 0);
+        QCOMPARE(screen->title(), QStringLiteral("Cloud Drive"));
+    }
+
+    void openingARootAppliesItsLocationAndListsItOnce()
+    {
+        Rig rig;
+        file(rig.documents, "a.mp3");
+        file(rig.cloudDocuments, "c.mp3");
+
+        auto device = rig.root(StorageLocation::local);
+        QVERIFY(!device->state()->isInitialLoadCompleted());
+        device->onAppear();
+        QCOMPARE(rowNames(*device), QStringList{"a"});
+        QVERIFY(device->state()->isInitialLoadCompleted());
+        QCOMPARE(rig.files->directory(), std::optional(rig.documents));
+
+        // The cloud root after it: the directory is the cloud's before the last listing.
+        device.reset();
+        rig.console.clear();
+        auto cloud = rig.root(StorageLocation::cloud);
+        cloud->onAppear();
+        QCOMPARE(rig.files->directory(), std::optional(rig.cloudDocuments));
+        QCOMPARE(rowNames(*cloud), QStringList{"c"});
+        QVERIFY(rig.console.lines().last().contains(QStringLiteral("Documents")));
+
+        // Appearing again (back from a sub-folder) does not list again.
+        file(rig.cloudDocuments, "d.mp3");
+        cloud->onAppear();
+        QCOMPARE(rowNames(*cloud), QStringList{"c"});
+        cloud->refreshFiles(); // pull-to-refresh
+        QCOMPARE(rowNames(*cloud), (QStringList{"c", "d"}));
+    }
+
+    void everyLiveScreenFollowsTheStorageLocation()
+    {
+        Rig rig;
+        const QString sub = folder(rig.documents, "Sub");
+        auto root = rig.root(StorageLocation::local);
+        auto below = rig.sub(sub);
+        root->onAppear();
+        below->onAppear();
+        file(sub, "new.mp3");
+        file(rig.cloudDocuments, "cloud.mp3");
+
+        rig.files->setStorageLocation(StorageLocation::local); // the same value: nothing runs
+        QCOMPARE(rowNames(*below), QStringList());
+
+        rig.files->setStorageLocation(StorageLocation::cloud);
+        QCOMPARE(rowNames(*root), QStringList{"cloud"});
+        QCOMPARE(rowNames(*below), QStringList{"new"});
+
+        rig.console.clear();
+        rig.files->setStorageLocation(StorageLocation::external);
+        QCOMPARE(rig.files->directory(), std::optional(rig.cloudDocuments));
+        QCOMPARE(rig.console.lines().count(QStringLiteral("DocumentPicker's responsibility has been fulfilled")), 2);
+    }
+
+    void foldersWithUrlCharactersListTheirOwnFiles_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("#") << QByteArray("Disc #2");
+        QTest::newRow("?") << QByteArray("Best ?");
+        QTest::newRow("%41") << QByteArray("100%41");
+        QTest::newRow("line break") << QByteArray("two\nlines");
+        QTest::newRow("not UTF-8") << QByteArray("caf\xe9");
+    }
+    void foldersWithUrlCharactersListTheirOwnFiles()
+    {
+        QFETCH(QByteArray, name);
+        Rig rig;
+        const QString sub = folder(rig.documents, name);
+        file(sub, "inside.mp3");
+        folder(rig.documents, "100A"); // what "100%41" means as URL text
+        file(rig.documents, "100A/wrong.mp3");
+        auto root = rig.root(StorageLocation::local);
+        root->onAppear();
+        const int row = rowOf(*root, PosixFiles::pathFromNative(name));
+        QVERIFY(row >= 0);
+        root->activate(row);
+        QCOMPARE(rig.navigation.filesTabPath()->count(), 1);
+        auto screen = rig.screen(rig.navigation.filesTabPath()->at(0));
+        screen->onAppear();
+        QCOMPARE(rowNames(*screen), QStringList{"inside"});
+        screen->playAll();
+        QCOMPARE(rig.player.queue().value(0).path, sub + QStringLiteral("/inside.mp3"));
+    }
+
+    void emptyState_data()
+    {
+        QTest::addColumn<bool>("isRoot");
+        QTest::addColumn<bool>("hasFiles");
+        QTest::addColumn<int>("beforeListing");
+        QTest::addColumn<int>("afterListing");
+        QTest::newRow("empty root") << true << false << int(FolderScreen::NoFilesTip) << int(FolderScreen::NoFilesTip);
+        QTest::newRow("root with files") << true << true << int(FolderScreen::NoFilesTip) << int(FolderScreen::NoEmptyState);
+        QTest::newRow("empty sub-folder") << false << false << int(FolderScreen::NoEmptyState) << int(FolderScreen::Hint);
+        QTest::newRow("sub-folder with files") << false << true << int(FolderScreen::NoEmptyState) << int(FolderScreen::NoEmptyState);
+    }
+    void emptyState()
+    {
+        QFETCH(bool, isRoot);
+        QFETCH(bool, hasFiles);
+        QFETCH(int, beforeListing);
+        QFETCH(int, afterListing);
+        Rig rig;
+        const QString sub = isRoot ? QString() : folder(rig.documents, "Sub");
+        if (hasFiles)
+            file(isRoot ? rig.documents : sub, "x.png");
+        auto screen = isRoot ? rig.root(StorageLocation::local) : rig.sub(sub);
+        QCOMPARE(int(screen->emptyState()), beforeListing);
+        QSignalSpy changed(screen.get(), &FolderScreen::emptyStateChanged);
+        screen->onAppear();
+        QCOMPARE(int(screen->emptyState()), afterListing);
+        QCOMPARE(changed.count(), beforeListing == afterListing ? 0 : 1);
+    }
+
+    void aFolderRemovedWhileShownListsEmpty()
+    {
+        Rig rig;
+        const QString sub = folder(rig.documents, "Going");
+        file(sub, "a.mp3");
+        auto screen = rig.sub(sub);
+        screen->onAppear();
+        QCOMPARE(rowNames(*screen), QStringList{"a"});
+        BrowserFixture::remove(sub);
+        screen->refreshFiles();
+        QCOMPARE(rowNames(*screen), QStringList());
+        QCOMPARE(screen->emptyState(), FolderScreen::Hint);
+        QVERIFY(!screen->containsAudio());
+        screen->playAll(); // nothing to play, nothing breaks
+        QVERIFY(rig.player.queue().isEmpty());
+    }
+
+    void playButtonsAndTagSectionFollowTheListing_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("names");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<bool>("mp3");
+        QTest::newRow("pictures only") << QList<QByteArray>{"a.png", "b.jpg"} << false << false;
+        QTest::newRow("m4a, no mp3") << QList<QByteArray>{"a.m4a"} << true << false;
+        QTest::newRow("upper-case MP3") << QList<QByteArray>{"LOUD.MP3"} << true << true;
+        QTest::newRow("mp3 only in a sub-folder") << QList<QByteArray>{"Sub/a.mp3"} << false << false;
+    }
+    void playButtonsAndTagSectionFollowTheListing()
+    {
+        QFETCH(QList<QByteArray>, names);
+        QFETCH(bool, audio);
+        QFETCH(bool, mp3);
+        Rig rig;
+        for (const QByteArray &name : names)
+            file(rig.documents, name);
+        auto screen = rig.root(StorageLocation::local);
+        QSignalSpy changed(screen.get(), &FolderScreen::listingChanged);
+        screen->onAppear();
+        QCOMPARE(screen->containsAudio(), audio);
+        QCOMPARE(screen->containsMP3(), mp3);
+        QCOMPARE(changed.count(), audio || mp3 ? 1 : 0);
+    }
+
+    void playAllQueuesThisFoldersAudioInListingOrder()
+    {
+        Rig rig;
+        folder(rig.documents, "B");
+        rig.player.playLast(FSFile{QStringLiteral("old"), QStringLiteral("mp3"), QStringLiteral("/old.mp3"), FileType::audio, {}});
+        auto screen = rig.listedRoot({"A/inner.mp3", "b.mp3", "a.m4a", "c.wav", "cover.png"});
+        screen->playAll();
+        QCOMPARE(queueNames(rig.player), (QStringList{"a", "b", "c"}));
+        QCOMPARE(currentName(rig.player), QStringLiteral("a"));
+        QVERIFY(rig.player.isPlaybackActive());
+    }
+
+    void shuffleWithOneFileQueuesIt()
+    {
+        Rig rig;
+        auto screen = rig.listedRoot({"only.mp3", "Sub/below.mp3"});
+        screen->shuffleAll();
+        QCOMPARE(queueNames(rig.player), QStringList{"only"});
+        QCOMPARE(currentName(rig.player), QStringLiteral("only"));
+    }
+
+    void shuffleGivesEveryOrderAlike()
+    {
+        Rig rig;
+        auto screen = rig.listedRoot({"a.mp3", "b.mp3", "c.mp3"});
+        QHash<QString, int> seen;
+        const int runs = 3000;
+        for (int i = 0; i < runs; ++i) {
+            screen->shuffleAll();
+            const QStringList queue = queueNames(rig.player);
+            QCOMPARE(queue.size(), 3);
+            QCOMPARE(currentName(rig.player), queue.first());
+            ++seen[queue.join(QString())];
+        }
+        QCOMPARE(seen.size(), 6);
+        // Chi-square with 5 degrees of freedom: above 25 happens by chance about once
+        // in ten thousand runs of this test.
+        double chi = 0;
+        const double expected = runs / 6.0;
+        for (int count : std::as_const(seen))
+            chi += (count - expected) * (count - expected) / expected;
+        QVERIFY2(chi < 25, qPrintable(QString::number(chi)));
+    }
+
+    void aTapDoesWhatTheRowsKindDoes()
+    {
+        Rig rig;
+        auto screen = rig.listedRoot({"Sub/inner.mp3", "song.mp3", "photo.jpg", "notes.txt", "manual.pdf", "box.zip"});
+        QSignalSpy extraction(screen.get(), &FolderScreen::extractionRequested);
+        NavigationPath &path = *rig.navigation.filesTabPath();
+
+        screen->activate(rowOf(*screen, QStringLiteral("Sub")));
+        QCOMPARE(path.at(0).kind(), ViewPath::Kind::fileBrowser);
+        QVERIFY(!path.at(0).storageLocation());
+        QCOMPARE(path.at(0).directory()->path, rig.documents + QStringLiteral("/Sub"));
+        QCOMPARE(path.at(0).directory()->files.size(), size_t(1)); // the whole folder travels
+
+        const auto fileAt = [&](const QString &name) { return screen->files()[size_t(rowOf(*screen, name))].file(); };
+        const struct { const char *name; ViewPath::Kind kind; } viewers[] = {
+            {"photo", ViewPath::Kind::imageViewer}, {"notes", ViewPath::Kind::textViewer},
+            {"manual", ViewPath::Kind::pdfViewer}};
+        for (const auto &viewer : viewers) {
+            const int before = path.count();
+            screen->activate(rowOf(*screen, QLatin1String(viewer.name)));
+            QCOMPARE(path.count(), before + 1);
+            QCOMPARE(path.at(before).kind(), viewer.kind);
+            QVERIFY(path.at(before).file() == fileAt(QLatin1String(viewer.name))); // all five fields
+            QCOMPARE(path.at(0).directory()->path, rig.documents + QStringLiteral("/Sub")); // earlier ones kept
+        }
+
+        const int pathLength = path.count();
+        screen->activate(rowOf(*screen, QStringLiteral("box")));
+        screen->activate(rowOf(*screen, QStringLiteral("box")));
+        QCOMPARE(extraction.count(), 2);
+        QVERIFY(extraction.at(0).at(0).value<FSFile>() == fileAt(QStringLiteral("box")));
+        QCOMPARE(path.count(), pathLength);
+        QVERIFY(rig.player.queue().isEmpty());
+
+        screen->activate(rowOf(*screen, QStringLiteral("song")));
+        QCOMPARE(currentName(rig.player), QStringLiteral("song"));
+        QCOMPARE(path.count(), pathLength);
+    }
+
+    void aFileOfNoKnownKindDoesNothing()
+    {
+        Rig rig;
+        auto screen = rig.root(StorageLocation::local);
+        screen->rows()->setListing({FSFile{QStringLiteral("odd"), QString(), QStringLiteral("/x/odd"), FileType::notSet, {}}});
+        QSignalSpy extraction(screen.get(), &FolderScreen::extractionRequested);
+        screen->activate(0);
+        screen->playNext(0);
+        QCOMPARE(rig.navigation.filesTabPath()->count(), 0);
+        QVERIFY(rig.player.queue().isEmpty());
+        QCOMPARE(extraction.count(), 0);
+        screen->activate(7); // a row that is not there
+    }
+
+    void swipesQueueNextAndLast()
+    {
+        Rig rig;
+        auto screen = rig.listedRoot({"a.mp3", "b.mp3", "c.mp3"});
+        screen->activate(rowOf(*screen, QStringLiteral("a"))); // plays a
+        screen->playLast(rowOf(*screen, QStringLiteral("b")));
+        screen->playNext(rowOf(*screen, QStringLiteral("c")));
+        QCOMPARE(queueNames(rig.player), (QStringList{"a", "c", "b"}));
+        QCOMPARE(currentName(rig.player), QStringLiteral("a"));
+        screen->playLast(rowOf(*screen, QStringLiteral("b")));
+        QCOMPARE(queueNames(rig.player), (QStringList{"a", "c", "b", "b"}));
+        QVERIFY(rig.player.queue()[2].playbackQueueID != rig.player.queue()[3].playbackQueueID);
+    }
+
+    void aFreshStateHasEveryFieldAtItsStart()
+    {
+        Rig rig;
+        auto first = rig.root(StorageLocation::local);
+        first->state()->requestDeletion(FSFile{QStringLiteral("x"), QStringLiteral("mp3"), QStringLiteral("/x.mp3"), FileType::audio, {}});
+        auto second = rig.root(StorageLocation::local);
+        const FBState &state = *second->state();
+        QVERIFY(!state.isInitialLoadCompleted() && !state.isRenamingFile() && !state.isRenamingDirectory());
+        QVERIFY(!state.isDeletingFileOrDirectory() && !state.isExtractingZIP() && !state.isExtractionCancelling());
+        QVERIFY(!state.isErrorAlertPresenting());
+        QVERIFY(!state.fileBeingRenamed() && !state.directoryBeingRenamed() && !state.fileOrDirectoryBeingDeleted());
+        QVERIFY(state.newFileName().isEmpty() && state.newDirectoryName().isEmpty() && state.errorText().isEmpty());
+        QCOMPARE(state.extractionPercentage(), 0);
+    }
+
+    void renameRequestsPutTheItemFirstAndFillTheField()
+    {
+        Rig rig;
+        auto screen = rig.listedRoot({"Band/x.mp3", "song.mp3", "tune.m4a"});
+        FBState &state = *screen->state();
+
+        // What the prompt would see the moment its flag rises.
+        QStringList seen;
+        connect(&state, &FBState::isRenamingFileChanged, this, [&] {
+            if (state.isRenamingFile())
+                seen << (state.fileBeingRenamed() ? state.fileBeingRenamed()->name : QStringLiteral("-")) + QLatin1Char('|') + state.newFileName();
+        });
+        connect(&state, &FBState::isRenamingDirectoryChanged, this, [&] {
+            if (state.isRenamingDirectory())
+                seen << (state.directoryBeingRenamed() ? state.directoryBeingRenamed()->name : QStringLiteral("-")) + QLatin1Char('|') + state.newDirectoryName();
+        });
+
+        screen->requestRename(rowOf(*screen, QStringLiteral("song")));
+        QCOMPARE(seen, QStringList{"song|song"});
+        QVERIFY(!state.isRenamingDirectory() && !state.isDeletingFileOrDirectory());
+
+        // The prompt closes and the user typed; the same file again keeps the text.
+        state.setIsRenamingFile(false);
+        state.setNewFileName(QStringLiteral("typed"));
+        screen->requestRename(rowOf(*screen, QStringLiteral("song")));
+        QCOMPARE(seen.last(), QStringLiteral("song|typed"));
+
+        // Another file replaces the stored one; after Cancel (none) the same file fills again.
+        state.setIsRenamingFile(false);
+        screen->requestRename(rowOf(*screen, QStringLiteral("tune")));
+        QCOMPARE(seen.last(), QStringLiteral("tune|tune"));
+        state.setIsRenamingFile(false);
+        state.setFileBeingRenamed(std::nullopt);
+        QCOMPARE(state.newFileName(), QString());
+        screen->requestRename(rowOf(*screen, QStringLiteral("tune")));
+        QCOMPARE(seen.last(), QStringLiteral("tune|tune"));
+
+        screen->requestRename(rowOf(*screen, QStringLiteral("Band")));
+        QCOMPARE(seen.last(), QStringLiteral("Band|Band"));
+        QVERIFY(state.isRenamingFile()); // another prompt's flag is left as it was
+    }
+
+    void deleteRequestsPutTheItemFirst()
+    {
+        Rig rig;
+        auto screen = rig.listedRoot({"Band/x.mp3"});
+        FBState &state = *screen->state();
+        QString seen;
+        connect(&state, &FBState::isDeletingFileOrDirectoryChanged, this, [&] {
+            seen = state.fileOrDirectoryBeingDeleted() && state.fileOrDirectoryBeingDeleted()->isDirectory()
+                ? state.nameOfItemBeingDeleted() : QStringLiteral("-");
+        });
+        screen->requestDelete(0);
+        QCOMPARE(seen, QStringLiteral("Band"));
+        QVERIFY(state.isDeletingFileOrDirectory());
+    }
+
+    void theCompactTitleShowsOnceTheTitleRowHasPassedUnderTheHeader_data()
+    {
+        QTest::addColumn<qreal>("top");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("at rest") << qreal(0) << false;
+        QTest::newRow("half under") << qreal(-20) << false;
+        QTest::newRow("bottom at the line") << qreal(-41) << true;
+        QTest::newRow("far above") << qreal(-500) << true;
+    }
+    void theCompactTitleShowsOnceTheTitleRowHasPassedUnderTheHeader()
+    {
+        QFETCH(qreal, top);
+        QFETCH(bool, compact);
+        Rig rig;
+        auto screen = rig.root(StorageLocation::local);
+        QVERIFY(screen->isLargeTitleVisible()); // before the first measurement
+        QSignalSpy visibility(screen.get(), &FolderScreen::titleVisibilityChanged);
+        screen->trackScrollOffset(top, 41);
+        QCOMPARE(screen->isCompactTitleVisible(), compact);
+        QCOMPARE(screen->isLargeTitleVisible(), !compact);
+        QCOMPARE(visibility.count(), compact ? 1 : 0);
+        screen->trackScrollOffset(top, 41);
+        QCOMPARE(visibility.count(), compact ? 1 : 0);
+    }
+
+    void rowsReportTheirChanges()
+    {
+        Rig rig;
+        file(rig.documents, "b.mp3");
+        file(rig.documents, "d.mp3");
+        auto screen = rig.root(StorageLocation::local);
+        QAbstractItemModelTester tester(screen->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy resets(screen->rows(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(screen->rows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(screen->rows(), &QAbstractItemModel::rowsRemoved);
+        screen->onAppear();
+        QCOMPARE(inserted.count(), 1);
+        file(rig.documents, "a.mp3");
+        file(rig.documents, "c.mp3");
+        BrowserFixture::remove(rig.documents + QStringLiteral("/d.mp3"));
+        screen->refreshFiles();
+        QCOMPARE(rowNames(*screen), (QStringList{"a", "b", "c"}));
+        QCOMPARE(inserted.count(), 3);
+        QCOMPARE(inserted.at(1).at(1).toInt(), 0);
+        QCOMPARE(inserted.at(2).at(1).toInt(), 2);
+        QCOMPARE(removed.count(), 1);
+        screen->refreshFiles();
+        QCOMPARE(inserted.count(), 3);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(resets.count(), 0);
+    }
+};
+
+SONVALE_TEST_MAIN(TestFolderScreen, QCoreApplication)
+#include "tst_folder_screen.moc"

@@ -1,0 +1,169 @@
+import QtQuick
+import QtTest
+import Sonvale
+import SonvaleTest
+
+Item {
+    id: host
+    width: 400
+    height: 700
+
+    Component {
+        id: folderView
+        FolderView { anchors.fill: parent }
+    }
+
+    function queueNames() {
+        return MediaPlayerManager.queue.map(entry => entry.name).join(" ")
+    }
+
+    TestCase {
+        name: "FolderView"
+        when: windowShown
+
+        function init() {
+            TestFiles.clear()
+            MediaPlayerManager.stopAndClearQueue()
+            FilesystemManager.storageLocation = 0 // local
+        }
+        function cleanup() {
+            MediaPlayerManager.stopAndClearQueue()
+            NavigationManager.filesTabPath.truncate(0)
+        }
+
+        function openRoot() {
+            const view = createTemporaryObject(folderView, host, { viewPath: ViewPaths.fileBrowserRoot(0) })
+            waitForRendering(view)
+            return view
+        }
+        function openFolder(relative) {
+            const path = TestFiles.makeFolder(relative)
+            const view = createTemporaryObject(folderView, host, { viewPath: ViewPaths.fileBrowser(relative, path) })
+            waitForRendering(view)
+            return view
+        }
+        function rowNamed(view, name) {
+            const list = view.list
+            for (let i = 0; i < list.count; ++i) {
+                const item = list.itemAtIndex(i)
+                if (item && item.name === name)
+                    return item
+            }
+            return null
+        }
+
+        function test_anEmptyRootShowsTheTipAndNoHint() {
+            const view = openRoot()
+            verify(findChild(view, "noFilesTip"))
+            verify(!findChild(view, "folderHint"))
+            compare(view.list.count, 0)
+        }
+
+        function test_anEmptySubFolderShowsTheHintAndNoTip() {
+            const view = openFolder("Empty")
+            verify(findChild(view, "folderHint"))
+            verify(!findChild(view, "noFilesTip"))
+            TestFiles.makeFile("Empty/now.mp3")
+            view.refresh()
+            tryVerify(() => !findChild(view, "folderHint"))
+            compare(view.list.count, 1)
+        }
+
+        function test_aSwipeQueuesAndIsNeverATap() {
+            TestFiles.makeFile("a.mp3")
+            TestFiles.makeFile("b.mp3")
+            TestFiles.makeFile("c.mp3")
+            const view = openRoot()
+            compare(view.list.count, 3)
+            const a = rowNamed(view, "a")
+            const b = rowNamed(view, "b")
+            const c = rowNamed(view, "c")
+
+            mouseClick(a) // plays a now (the file cannot be opened, it stays queued)
+            compare(host.queueNames(), "a")
+
+            // Leading: next, after the current entry.
+            mouseDrag(c, 40, c.height / 2, c.width * 0.7, 0)
+            compare(host.queueNames(), "a c")
+            // Trailing: last.
+            mouseDrag(b, b.width - 40, b.height / 2, -b.width * 0.7, 0)
+            compare(host.queueNames(), "a c b")
+            tryCompare(b, "swipeOffset", 0)
+
+            // Not far enough: nothing, and no tap either.
+            mouseDrag(c, 40, c.height / 2, c.width * 0.3, 0)
+            compare(host.queueNames(), "a c b")
+        }
+
+        function test_aLongPressOrASecondaryClickAsksForTheMenu() {
+            TestFiles.makeFile("song.mp3")
+            TestFiles.makeFile("Folder/x.png")
+            const view = openRoot()
+            for (const name of ["song", "Folder"]) {
+                const row = rowNamed(view, name)
+                let asked = 0
+                row.contextMenuRequested.connect(() => ++asked)
+                mousePress(row, 60, row.height / 2)
+                wait(1200)
+                mouseRelease(row, 60, row.height / 2)
+                compare(asked, 1, name)
+                compare(host.queueNames(), "", "long press on " + name)
+                mouseClick(row, 60, row.height / 2, Qt.RightButton)
+                compare(asked, 2, name)
+            }
+            // Neither was a tap.
+            compare(host.queueNames(), "")
+            compare(NavigationManager.filesTabPath.count, 0)
+        }
+
+        function test_aThumbnailTakesTheIconsPlaceWhenItDecodes() {
+            TestFiles.copyFile(Qt.resolvedUrl("../../data/red-8x4.png"), "picture.png")
+            TestFiles.makeFile("broken.png", 20)
+            const view = openRoot()
+            tryVerify(() => rowNamed(view, "picture").thumbnailShown, 5000)
+            const broken = rowNamed(view, "broken")
+            wait(300)
+            verify(!broken.thumbnailShown)
+        }
+
+        function test_otherRowsDoNotSwipe() {
+            TestFiles.makeFile("photo.png")
+            const view = openRoot()
+            const row = rowNamed(view, "photo")
+            mouseDrag(row, 40, row.height / 2, row.width * 0.7, 0)
+            compare(row.swipeOffset, 0)
+            compare(host.queueNames(), "")
+        }
+
+        function test_theCompactTitleTakesOverAsTheListScrolls() {
+            for (let i = 0; i < 40; ++i)
+                TestFiles.makeFile("Long/" + String(i).padStart(2, "0") + ".mp3")
+            const view = openFolder("Long")
+            compare(view.title, "Long")
+            verify(view.screen.isLargeTitleVisible)
+            compare(view.titleOpacity, 0)
+
+            view.list.contentY = view.list.originY + 200
+            tryVerify(() => view.screen.isCompactTitleVisible)
+            // The compact title fades in slowly.
+            verify(view.titleOpacity < 1)
+            tryCompare(view, "titleOpacity", 1, 4000)
+
+            view.list.contentY = view.list.originY
+            tryVerify(() => view.screen.isLargeTitleVisible)
+            tryCompare(view, "titleOpacity", 0, 4000)
+        }
+
+        function test_theLastRowsScrollAboveTheBar() {
+            for (let i = 0; i < 30; ++i)
+                TestFiles.makeFile(String(i).padStart(2, "0") + ".png")
+            const view = openRoot()
+            compare(view.list.footerItem.height, 62)
+            view.list.positionViewAtEnd()
+            const last = view.list.itemAtIndex(view.list.count - 1)
+            verify(last)
+            const bottom = last.mapToItem(view, 0, last.height).y
+            compare(Math.round(view.height - bottom), 62)
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#include "picture_helpers.h"
+
+#include "app/ui/PictureProvider.h"
+
+#include <QBuffer>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
+#include <QSignalSpy>
+#include <memory>
+
+QImage fetchPicture(PictureProvider &provider, const QString &url, const QSize &size)
+{
+    const QString prefix = QStringLiteral("image://sonvale/");
+    if (!url.startsWith(prefix))
+        return {};
+    QQuickImageResponse *response = provider.requestImageResponse(url.mid(prefix.size()), size);
+    QSignalSpy finished(response, &QQuickImageResponse::finished);
+    if (!finished.wait(10000))
+        return {};
+    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+    delete response;
+    return factory ? factory->image() : QImage();
+}
+
+QByteArray solidPng(int width, int height, const QColor &colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
