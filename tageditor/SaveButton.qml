@@ -13,7 +13,10 @@ T.Button {
     property string saveLabel: "notSaved"
     readonly property color tint: saveLabel === "saved" ? "#34c759" : saveLabel === "failed" ? "#ff9500" : Kit.accentColor
 
-    width: saveLabel === "saving" ? height : implicitWidth
+    implicitHeight: 56
+    // Full width but while saving: then only as wide as the spinner.
+    property real fullWidth: implicitWidth
+    width: saveLabel === "saving" ? height : fullWidth
     Accessible.name: saveLabel === "saving" ? Kit.localizedString("Alert.SavingTags.Title") : Kit.localizedString("Shared.Save")
     // This Qt does not click a button on a screen reader's press by itself.
     Accessible.onPressAction: if (enabled) clicked()

@@ -16,6 +16,7 @@ Item {
     // The header shows the file's name or "Multiple Files"; the stack's bar shows none.
     readonly property string title: ""
     readonly property alias screen: screen
+    readonly property alias content: content
     readonly property alias flick: flick
     readonly property alias dataSection: dataSection
     readonly property alias tokensSection: tokensSection
@@ -218,7 +219,7 @@ Item {
                 SaveButton {
                     id: saveButton
                     anchors.centerIn: parent
-                    width: parent.width - 32
+                    fullWidth: parent.width - 32
                     height: 56
                     saveLabel: screen.saveLabel
                     onClicked: screen.save()
@@ -256,6 +257,8 @@ Item {
                 anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 focusPolicy: Qt.NoFocus
                 padding: 8
+                implicitWidth: leftPadding + rightPadding + implicitContentWidth
+                implicitHeight: topPadding + bottomPadding + implicitContentHeight
                 text: Kit.localizedString("Shared.Done")
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
