@@ -38,8 +38,10 @@ class TagEditorScreen : public QObject
     Q_PROPERTY(bool showsTrackNumberToken READ showsTrackNumberToken NOTIFY focusedFieldChanged)
     Q_PROPERTY(int bottomSpacerHeight READ bottomSpacerHeight NOTIFY bottomSpacerHeightChanged)
 
-    // The tile's picture: the chosen or read album art through the image provider;
-    // empty without art (the tile shows "Album.Generic").
+    // The tile's picture: the key of the chosen or read album art in PictureMemory, for
+    // the image provider (ImageSources.memory); empty without art (the tile shows
+    // "Album.Generic").
+    Q_PROPERTY(QString albumArtKey READ albumArtKey NOTIFY albumArtSourceChanged)
     Q_PROPERTY(QString albumArtSource READ albumArtSource NOTIFY albumArtSourceChanged)
     Q_PROPERTY(QString selectedPhoto READ selectedPhoto NOTIFY selectedPhotoChanged)
     Q_PROPERTY(bool isSelectingFile READ isSelectingFile NOTIFY isSelectingFileChanged)
@@ -77,6 +79,7 @@ public:
     bool showsTrackNumberToken() const { return m_focusedField == rawValue(FocusedField::trackNumber); }
     int bottomSpacerHeight() const;
 
+    const QString &albumArtKey() const { return m_artKey; }
     QString albumArtSource() const;
     const QString &selectedPhoto() const { return m_selectedPhoto; }
     bool isSelectingFile() const { return m_isSelectingFile; }

@@ -134,7 +134,7 @@ Item {
                     id: tile
                     width: 100
                     height: 100
-                    source: screen.albumArtSource
+                    source: ImageSources.memory(screen.albumArtKey)
                 }
                 Column {
                     width: headerRow.width - tile.width - headerRow.spacing
@@ -199,6 +199,7 @@ Item {
 
         Menu {
             id: pickerMenu
+            margins: 8
             MenuItem {
                 objectName: "fromFilesItem"
                 text: Kit.localizedString("TagEditor.SelectAlbumArt.FromFiles")
@@ -207,10 +208,11 @@ Item {
             }
         }
 
-        // The save bar.
+        // The save bar, the bar over the keyboard while a field has focus, and the room
+        // for the now-playing bar.
         Column {
             id: saveBar
-            anchors { left: parent.left; right: parent.right; bottom: keyboardBar.visible ? keyboardBar.top : keyboardSpace.top }
+            anchors { left: parent.left; right: parent.right; bottom: keyboardSpace.top }
             spacing: 0
 
             Item {
@@ -225,6 +227,49 @@ Item {
                     onClicked: screen.save()
                 }
             }
+            // Above the keyboard while a field has focus.
+            Rectangle {
+                id: keyboardBar
+                objectName: "keyboardBar"
+                visible: screen.showsKeyboardBar
+                width: parent.width
+                height: 48
+                color: KitStyle.barMaterial
+
+                CapsuleButton {
+                    objectName: "trackNumberTokenButton"
+                    visible: screen.showsTrackNumberToken
+                    anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                    isProminent: false
+                    focusPolicy: Qt.NoFocus
+                    text: Kit.localizedString("TagEditor.Tokens.TrackNumber")
+                    Accessible.description: "%TRACKNUMBER%"
+                    onClicked: screen.insertTrackNumberToken()
+                }
+                T.Button {
+                    id: doneButton
+                    objectName: "doneButton"
+                    anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                    focusPolicy: Qt.NoFocus
+                    padding: 8
+                    implicitWidth: leftPadding + rightPadding + implicitContentWidth
+                    implicitHeight: topPadding + bottomPadding + implicitContentHeight
+                    text: Kit.localizedString("Shared.Done")
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                    onClicked: screen.dismissKeyboard()
+                    contentItem: Text {
+                        text: doneButton.text
+                        textFormat: Text.PlainText
+                        font.pixelSize: KitStyle.bodySize
+                        font.bold: true
+                        color: Kit.accentColor
+                        opacity: doneButton.pressed ? 0.5 : 1
+                    }
+                    background: null
+                }
+            }
+            // The now-playing bar's room; none while the keyboard is up.
             Item {
                 objectName: "bottomSpacer"
                 width: parent.width
@@ -233,47 +278,6 @@ Item {
             }
         }
 
-        // Above the keyboard while a field has focus.
-        Rectangle {
-            id: keyboardBar
-            objectName: "keyboardBar"
-            visible: screen.showsKeyboardBar
-            anchors { left: parent.left; right: parent.right; bottom: keyboardSpace.top }
-            height: 48
-            color: KitStyle.barMaterial
-
-            CapsuleButton {
-                objectName: "trackNumberTokenButton"
-                visible: screen.showsTrackNumberToken
-                anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                isProminent: false
-                focusPolicy: Qt.NoFocus
-                text: Kit.localizedString("TagEditor.Tokens.TrackNumber")
-                onClicked: screen.insertTrackNumberToken()
-            }
-            T.Button {
-                id: doneButton
-                objectName: "doneButton"
-                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                focusPolicy: Qt.NoFocus
-                padding: 8
-                implicitWidth: leftPadding + rightPadding + implicitContentWidth
-                implicitHeight: topPadding + bottomPadding + implicitContentHeight
-                text: Kit.localizedString("Shared.Done")
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                onClicked: screen.dismissKeyboard()
-                contentItem: Text {
-                    text: doneButton.text
-                    textFormat: Text.PlainText
-                    font.pixelSize: KitStyle.bodySize
-                    font.bold: true
-                    color: Kit.accentColor
-                    opacity: doneButton.pressed ? 0.5 : 1
-                }
-                background: null
-            }
-        }
         Item {
             id: keyboardSpace
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
