@@ -1,10 +1,9 @@
 #pragma once
 
+#include "managers/NowPlayingBarManager.h"
+
 #include <QPointer>
 #include <functional>
-
-class NowPlayingBarManager;
-class QObject;
 
 // A screen's hold on the now-playing bar's keyboard flag: set while the keyboard is up
 // over the screen, and cleared when the screen goes with the keyboard still up, but

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Templates as T
 import Blocksmith
 
@@ -30,13 +29,12 @@ T.Button {
             color: "white"
             textLabel.font.bold: true
         }
-        BusyIndicator {
+        KitSpinner {
             anchors.centerIn: parent
-            width: 32
-            height: 32
+            width: 24
+            height: 24
             visible: root.saveLabel === "saving"
-            running: visible
-            palette.dark: "white"
+            color: "white"
         }
         Image {
             anchors.centerIn: parent

@@ -10,6 +10,7 @@ import Sonvale
 // offers Done, and in the track field the track-number token.
 Item {
     id: root
+    objectName: "tagEditorView"
 
     // A tagEditorSingle or tagEditorMultiple value.
     property var viewPath
@@ -306,20 +307,32 @@ Item {
         }
     }
 
-    // Pictures: the photo library's stand-in.
-    DocumentPicker {
+    // Pictures (the photo library's stand-in) and image files: the dialogs are made
+    // when first asked for, so opening the editor does not wait for them.
+    Loader {
         id: photoPicker
-        allowedUTIs: ["public.image"]
         function openAtPictures() {
-            fileDialog.currentFolder = screen.picturesFolder
-            open()
+            if (status !== Loader.Ready)
+                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"] })
+            item.fileDialog.currentFolder = screen.picturesFolder
+            item.open()
         }
-        onDocumentPicked: (path) => screen.photoPicked(path)
+        Connections {
+            target: photoPicker.item
+            function onDocumentPicked(path) { screen.photoPicked(path) }
+        }
     }
-    DocumentPicker {
+    Loader {
         id: filePicker
-        allowedUTIs: ["public.image"]
-        onDocumentPicked: (path) => screen.albumArtFilePicked(path)
-        onClosed: screen.filePickerClosed()
+        function open() {
+            if (status !== Loader.Ready)
+                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"] })
+            item.open()
+        }
+        Connections {
+            target: filePicker.item
+            function onDocumentPicked(path) { screen.albumArtFilePicked(path) }
+            function onClosed() { screen.filePickerClosed() }
+        }
     }
 }
