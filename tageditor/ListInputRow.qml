@@ -57,7 +57,12 @@ Item {
                     cursorPosition = Math.min(cursor, length)
                 }
             }
-            onActiveFocusChanged: if (activeFocus) root.screen.focusedField = root.model.field
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    root.screen.focusedField = root.model.field
+                else // focus went elsewhere than another field (which takes it over at once)
+                    Qt.callLater(() => { if (!field.activeFocus && root.isFocused) root.screen.focusedField = -1 })
+            }
             onAccepted: root.screen.focusNextField()
         }
     }

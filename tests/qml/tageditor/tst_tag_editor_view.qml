@@ -79,6 +79,13 @@ Item {
             mouseClick(findChild(editor.keyboardBar, "doneButton"))
             compare(editor.screen.focusedField, -1)
             verify(!editor.keyboardBar.visible)
+            verify(!genre.activeFocus)
+
+            // Focus taken by another control puts the bar away too.
+            mouseClick(genre)
+            tryVerify(() => editor.keyboardBar.visible)
+            editor.saveButton.forceActiveFocus()
+            tryCompare(editor.screen, "focusedField", -1)
 
             mouseClick(editor.saveButton)
             tryCompare(editor.screen, "saveLabel", "saved", 10000)
