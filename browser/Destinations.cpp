@@ -14,8 +14,8 @@ constexpr std::pair<Kind, const char *> kFilesScreens[] = {
     {Kind::imageViewer, "viewers/ImageViewerView.qml"},
     {Kind::textViewer, "viewers/TextViewerView.qml"},
     {Kind::pdfViewer, "viewers/PDFViewerView.qml"},
-    {Kind::tagEditorSingle, nullptr},
-    {Kind::tagEditorMultiple, nullptr},
+    {Kind::tagEditorSingle, "tageditor/TagEditorView.qml"},
+    {Kind::tagEditorMultiple, "tageditor/TagEditorView.qml"},
     {Kind::playlist, "browser/PlaylistView.qml"},
     {Kind::moreAttributions, nullptr}, // shown by the More sheet, never on this stack
 };

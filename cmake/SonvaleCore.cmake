@@ -11,7 +11,7 @@ endforeach()
 add_library(sonvale_core STATIC ${_core_sources})
 target_include_directories(sonvale_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sonvale_core PUBLIC
-    Qt6::Core Qt6::Concurrent PkgConfig::TAGLIB PkgConfig::LIBZIP nlohmann_json::nlohmann_json ZLIB::ZLIB)
+    Qt6::Core Qt6::Concurrent PkgConfig::TAGLIB PkgConfig::LIBZIP nlohmann_json::nlohmann_json ZLIB::ZLIB PkgConfig::ICU)
 
 # Texts and small data tables the core looks up at run time.
 file(GLOB _core_tables CONFIGURE_DEPENDS

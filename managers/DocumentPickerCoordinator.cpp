@@ -1,5 +1,30 @@
 #include "managers/DocumentPickerCoordinator.h"
 
+namespace {
+
+// "*.[mM][pP]3": dialogs match patterns by letter case, names on disk come in any.
+QString anyCasePattern(QLatin1StringView extension)
+{
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : extension) {
+        if (c.isLetter())
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
+QString filter(const QString &label, std::initializer_list<const char *> extensions)
+{
+    QStringList patterns;
+    for (const char *extension : extensions)
+        patterns << anyCasePattern(QLatin1StringView(extension));
+    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+} // namespace
+
 DocumentPickerCoordinator::DocumentPickerCoordinator(QObject *parent)
     : QObject(parent)
 {
@@ -23,9 +48,10 @@ QStringList DocumentPickerCoordinator::nameFilters() const
     QStringList filters;
     for (const QString &type : m_allowedUTIs) {
         if (type == QLatin1String("public.audio"))
-            filters << QStringLiteral("Audio (*.mp3 *.m4a *.wav *.alac *.MP3 *.M4A *.WAV *.ALAC)");
-        else if (type == QLatin1String("public.image"))
-            filters << QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.PNG *.JPG *.JPEG *.TIF *.TIFF *.HEIC)");
+            filters << filter(QStringLiteral("Audio"), {"mp3", "m4a", "wav", "alac"});
+        else if (type == QLatin1String("public.image")) // what the image decoder reads
+            filters << filter(QStringLiteral("Images"), {"png", "jpg", "jpeg", "jpe", "jfif", "tif", "tiff", "gif",
+                                                         "bmp", "webp", "heic", "heif"});
     }
     return filters;
 }

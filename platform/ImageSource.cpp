@@ -10,7 +10,17 @@ constexpr auto kEncoding = QByteArray::Base64UrlEncoding | QByteArray::OmitTrail
 
 QLatin1StringView kindName(Kind kind)
 {
-    return kind == Kind::file ? QLatin1StringView("file") : QLatin1StringView("artwork");
+    switch (kind) {
+    case Kind::file: return QLatin1StringView("file");
+    case Kind::artwork: return QLatin1StringView("artwork");
+    case Kind::memory: return QLatin1StringView("memory");
+    }
+    return {};
+}
+
+QString prefix(Kind kind)
+{
+    return QStringLiteral("image://") + QLatin1StringView(providerId) + QLatin1Char('/') + kindName(kind) + QLatin1Char('/');
 }
 
 } // namespace
@@ -20,8 +30,12 @@ QString url(Kind kind, const QString &path)
     const QByteArray bytes = PosixFiles::nativePath(path);
     if (bytes.isEmpty())
         return {};
-    return QStringLiteral("image://") + QLatin1StringView(providerId) + QLatin1Char('/') + kindName(kind)
-        + QLatin1Char('/') + QString::fromLatin1(bytes.toBase64(kEncoding));
+    return prefix(kind) + QString::fromLatin1(bytes.toBase64(kEncoding));
+}
+
+QString memory(const QString &key)
+{
+    return key.isEmpty() ? QString() : prefix(Kind::memory) + key;
 }
 
 std::optional<Request> parse(const QString &id)
@@ -35,6 +49,8 @@ std::optional<Request> parse(const QString &id)
         kind = Kind::file;
     else if (name == kindName(Kind::artwork))
         kind = Kind::artwork;
+    else if (name == kindName(Kind::memory))
+        return id.size() > slash + 1 ? std::optional(Request{Kind::memory, id.mid(slash + 1)}) : std::nullopt;
     else
         return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(id.mid(slash + 1).toLatin1(),

@@ -15,11 +15,14 @@ namespace ImageSource {
 enum class Kind {
     file,    // an image file
     artwork, // the first embedded picture of an audio file that decodes, else "Album.Generic"
+    memory,  // bytes held by PictureMemory; `path` is their key
 };
 
 QString url(Kind kind, const QString &path);
 inline QString file(const QString &path) { return url(Kind::file, path); }
 inline QString artwork(const QString &path) { return url(Kind::artwork, path); }
+// Bytes held under `key` (platform/PictureMemory.h).
+QString memory(const QString &key);
 
 struct Request {
     Kind kind;

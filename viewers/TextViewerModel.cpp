@@ -29,20 +29,15 @@ QString TextViewerModel::title() const
 
 void TextViewerModel::setNowPlayingBarManager(NowPlayingBarManager *manager)
 {
-    if (m_barManager == manager)
+    if (!m_keyboard.setManager(manager, this, [this] { Q_EMIT bottomInsetChanged(); }))
         return;
-    if (m_barManager)
-        disconnect(m_barManager, nullptr, this, nullptr);
-    m_barManager = manager;
-    if (manager)
-        connect(manager, &NowPlayingBarManager::isKeyboardShowingChanged, this, &TextViewerModel::bottomInsetChanged);
     Q_EMIT nowPlayingBarManagerChanged();
     Q_EMIT bottomInsetChanged();
 }
 
 int TextViewerModel::bottomInset() const
 {
-    return m_barManager && m_barManager->isKeyboardShowing() ? 0 : kBottomInset;
+    return m_keyboard.isShowing() ? 0 : kBottomInset;
 }
 
 void TextViewerModel::loadText()
@@ -74,23 +69,15 @@ void TextViewerModel::loadText()
 
 void TextViewerModel::keyboardWillShow()
 {
-    setKeyboardFlag(true);
+    m_keyboard.set(true);
 }
 
 void TextViewerModel::keyboardWillHide()
 {
-    setKeyboardFlag(false);
+    m_keyboard.set(false);
 }
 
 void TextViewerModel::screenDisappeared()
 {
-    if (m_setKeyboardFlag)
-        setKeyboardFlag(false);
-}
-
-void TextViewerModel::setKeyboardFlag(bool showing)
-{
-    m_setKeyboardFlag = showing;
-    if (m_barManager)
-        m_barManager->setKeyboardShowing(showing);
+    m_keyboard.release();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "managers/KeyboardFlag.h"
 #include "model/FSFile.h"
 #include "model/ViewPath.h"
 #include "viewers/TextChunksModel.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class NowPlayingBarManager;
@@ -39,7 +39,7 @@ public:
     const QString &text() const { return m_text; }
     TextChunksModel *chunks() { return &m_chunks; }
     bool isLoading() const { return m_loadToken != m_appliedToken; }
-    NowPlayingBarManager *nowPlayingBarManager() const { return m_barManager; }
+    NowPlayingBarManager *nowPlayingBarManager() const { return m_keyboard.manager(); }
     void setNowPlayingBarManager(NowPlayingBarManager *manager);
     int bottomInset() const;
 
@@ -60,14 +60,12 @@ Q_SIGNALS:
     void bottomInsetChanged();
 
 private:
-    void setKeyboardFlag(bool showing);
 
     ViewPath m_viewPath;
     FSFile m_file;
     QString m_text;
     TextChunksModel m_chunks;
-    QPointer<NowPlayingBarManager> m_barManager;
-    bool m_setKeyboardFlag = false;
+    KeyboardFlag m_keyboard;
     quint64 m_loadToken = 0;
     quint64 m_appliedToken = 0;
 };

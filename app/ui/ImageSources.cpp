@@ -22,3 +22,8 @@ QString ImageSources::artwork(const QString &path)
 {
     return ImageSource::artwork(path);
 }
+
+QString ImageSources::memory(const QString &key)
+{
+    return ImageSource::memory(key);
+}

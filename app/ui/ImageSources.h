@@ -18,4 +18,6 @@ public:
 
     Q_INVOKABLE static QString file(const QString &path);
     Q_INVOKABLE static QString artwork(const QString &path);
+    // Bytes held in PictureMemory under `key`; "" for no key.
+    Q_INVOKABLE static QString memory(const QString &key);
 };

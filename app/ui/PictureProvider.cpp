@@ -4,6 +4,7 @@
 #include "platform/Console.h"
 #include "platform/EmbeddedArtwork.h"
 #include "platform/ImageSource.h"
+#include "platform/PictureMemory.h"
 #include "platform/qt/ImageDecoder.h"
 
 #include <QImageReader>
@@ -30,6 +31,10 @@ QImage load(const ImageSource::Request &request, const QSize &requested)
     const auto fit = ImageDecoder::Fit::cover;
     if (request.kind == ImageSource::Kind::file)
         return ImageDecoder::decodeFile(request.path, requested, fit);
+    if (request.kind == ImageSource::Kind::memory) {
+        const auto bytes = PictureMemory::find(request.path);
+        return bytes ? ImageDecoder::decodeData(*bytes, requested, fit) : QImage();
+    }
     QString error;
     if (const auto picture = EmbeddedArtwork::firstImage(request.path, &error)) {
         QImage image = ImageDecoder::decodeData(*picture, requested, fit);

@@ -29,6 +29,7 @@
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
 #include "platform/qt/TextAndCodeAnalyzer.h"
+#include "tageditor/TagEditorScreen.h"
 #include "viewers/ImageViewerModel.h"
 #include "viewers/PdfViewerModel.h"
 #include "viewers/TextViewerModel.h"
@@ -142,6 +143,12 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
     qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
     qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
+    qmlRegisterType<TagEditorScreen>(kUri, 1, 0, "TagEditorScreen");
+    qmlRegisterUncreatableType<TagEditorModel>(kUri, 1, 0, "TagEditorModel", QStringLiteral("Owned by TagEditorScreen"));
+    qmlRegisterUncreatableType<TagFormRows>(kUri, 1, 0, "TagFormRows", QStringLiteral("Owned by TagEditorScreen"));
+    qmlRegisterUncreatableType<AvailableTokens>(kUri, 1, 0, "AvailableTokens", QStringLiteral("Owned by TagEditorScreen"));
+    qmlRegisterUncreatableType<TETokensTip>(kUri, 1, 0, "TokensTip", QStringLiteral("Owned by TagEditorScreen"));
+    qmlRegisterUncreatableMetaObject(SaveStateNS::staticMetaObject, kUri, 1, 0, "SaveState", QStringLiteral("Enumeration"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
 }

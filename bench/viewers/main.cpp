@@ -13,6 +13,8 @@
 #include "model/ViewPath.h"
 #include "viewers/ImageViewerModel.h"
 
+#include "common/FrameWatch.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -35,80 +37,10 @@ Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
 
 namespace {
 
-// Keeps the window drawing and notes the longest gap between two frames.
-class FrameWatch : public QObject
-{
-public:
-    explicit FrameWatch(QQuickWindow *window) : m_window(window)
-    {
-        connect(window, &QQuickWindow::frameSwapped, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last >= 0 && m_measuring)
-                m_longest = qMax(m_longest, now - m_last);
-            m_last = now;
-            if (m_next) {
-                auto next = std::move(m_next);
-                m_next = nullptr;
-                next();
-            }
-            m_window->update();
-        }, Qt::QueuedConnection);
-        m_clock.start();
-        window->update();
-    }
-    void startMeasuring()
-    {
-        m_measuring = true;
-        m_longest = 0;
-    }
-    double longestMs() const { return m_longest / 1e6; }
-    // Runs `fn` after the next frame is on screen.
-    void afterNextFrame(std::function<void()> fn)
-    {
-        m_next = std::move(fn);
-        m_window->update();
-    }
-
-private:
-    QQuickWindow *m_window;
-    QElapsedTimer m_clock;
-    qint64 m_last = -1;
-    qint64 m_longest = 0;
-    bool m_measuring = false;
-    std::function<void()> m_next;
-};
-
-QQuickItem *findItem(QQuickItem *root, const char *name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == QLatin1String(name))
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
-
 FSFile fileValue(const QString &path, FileType type)
 {
     const QFileInfo info(path);
     return FSFile{info.completeBaseName(), info.suffix().toLower(), info.absoluteFilePath(), type, {}};
-}
-
-// Polls until `ready` holds, then reports after the next frame.
-void whenReady(FrameWatch *watch, std::function<bool()> ready, std::function<void()> done)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, [timer, watch, ready = std::move(ready), done = std::move(done)] {
-        if (!ready())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        watch->afterNextFrame(done);
-    });
-    timer->start();
 }
 
 QString bareImage(const QString &path, bool sized)

@@ -5,6 +5,7 @@
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
 #include "platform/UserDefaults.h"
+#include "tageditor/TagFileReader.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -57,6 +58,43 @@ public:
             std::fclose(f);
         }
         return path;
+    }
+    // A small MP3 file without a tag (MPEG-1 Layer III frames only).
+    Q_INVOKABLE QString makeMp3(const QString &relative)
+    {
+        QByteArray frames;
+        for (int i = 0; i < 8; ++i) {
+            QByteArray frame(417, char(i + 1));
+            frame[0] = char(0xFF);
+            frame[1] = char(0xFB);
+            frame[2] = char(0x90);
+            frame[3] = char(0x00);
+            frames += frame;
+        }
+        const QString path = makeFile(relative);
+        if (FILE *f = std::fopen(PosixFiles::nativePath(path).constData(), "wb")) {
+            std::fwrite(frames.constData(), 1, size_t(frames.size()), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    // The texts of the file's ID3v2 tag as read now ("title", "album", ...); a field
+    // the tag lacks is left out.
+    Q_INVOKABLE QVariantMap readTag(const QString &path)
+    {
+        const TagSnapshot tag = TagFileReader::read(path, false).snapshot;
+        QVariantMap out;
+        const auto put = [&out](const char *key, const std::optional<QString> &value) {
+            if (value)
+                out.insert(QLatin1String(key), *value);
+        };
+        put("title", tag.title);
+        put("artist", tag.artist);
+        put("album", tag.album);
+        put("composer", tag.composer);
+        if (tag.genre && tag.genre->description)
+            out.insert(QStringLiteral("genre"), *tag.genre->description);
+        return out;
     }
     Q_INVOKABLE QString makeFolder(const QString &relative)
     {

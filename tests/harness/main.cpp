@@ -2,6 +2,7 @@
 // through the accessibility tools while the screens around it are not built yet.
 //   sonvale-harness more                 the More sheet, open
 //   sonvale-harness playlist FILE...     the playlist screen of a playlist holding FILEs
+//   sonvale-harness tageditor FILE...    the tag editor on FILEs (one: the single-file editor)
 #include "app/ui/SonvaleApp.h"
 #include "managers/PlaylistManager.h"
 
@@ -32,7 +33,9 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    engine.setInitialProperties({{QStringLiteral("mode"), mode}, {QStringLiteral("playlistId"), playlistId}});
+    engine.setInitialProperties({{QStringLiteral("mode"), mode},
+                                 {QStringLiteral("playlistId"), playlistId},
+                                 {QStringLiteral("files"), arguments}});
     engine.load(QUrl::fromLocalFile(QStringLiteral(SONVALE_HARNESS_QML)));
     if (engine.rootObjects().isEmpty())
         return 1;

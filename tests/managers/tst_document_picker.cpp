@@ -1,6 +1,7 @@
 #include "common/TestSandbox.h"
 #include "managers/DocumentPickerCoordinator.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -35,10 +36,51 @@ private Q_SLOTS:
         DocumentPickerCoordinator picker;
         picker.setAllowedUTIs({QStringLiteral("public.audio")});
         QVERIFY(!picker.picksFolder());
-        QVERIFY(picker.nameFilters().first().contains(QStringLiteral("*.mp3")));
+        QVERIFY(picker.nameFilters().first().contains(QStringLiteral("*.[mM][pP]3")));
         picker.freeze();
         picker.setAllowedUTIs({QStringLiteral("public.image")});
         QCOMPARE(picker.allowedUTIs(), QStringList{QStringLiteral("public.audio")});
+    }
+
+    // Names on disk come in any letter case; the image picker offers every format the
+    // image decoder reads.
+    void filtersMatchAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("offered");
+        const QString audio = QStringLiteral("public.audio"), image = QStringLiteral("public.image");
+        QTest::newRow("mp3") << audio << "a.mp3" << true;
+        QTest::newRow("Mp3") << audio << "a.Mp3" << true;
+        QTest::newRow("M4A") << audio << "a.M4A" << true;
+        QTest::newRow("audio is not text") << audio << "a.txt" << false;
+        QTest::newRow("mp3 inside the name") << audio << "a.mp3.txt" << false;
+        QTest::newRow("JPG") << image << "b.JPG" << true;
+        QTest::newRow("jPeG") << image << "b.jPeG" << true;
+        QTest::newRow("gif") << image << "c.gif" << true;
+        QTest::newRow("Bmp") << image << "c.Bmp" << true;
+        QTest::newRow("WEBP") << image << "c.WEBP" << true;
+        QTest::newRow("heic") << image << "c.heic" << true;
+        QTest::newRow("heif") << image << "c.HEIF" << true;
+        QTest::newRow("tiff") << image << "c.TiFf" << true;
+        QTest::newRow("image is not audio") << image << "c.mp3" << false;
+    }
+    void filtersMatchAnyLetterCase()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(bool, offered);
+        DocumentPickerCoordinator picker;
+        picker.setAllowedUTIs({type});
+        const QString filter = picker.nameFilters().value(0);
+        const QStringList patterns = filter.section(QLatin1Char('('), 1).chopped(1).split(QLatin1Char(' '));
+        bool matched = false;
+        for (const QString &pattern : patterns) {
+            // Matched the way dialogs match: letter case counts.
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
+            matched = matched || re.match(name).hasMatch();
+        }
+        QCOMPARE(matched, offered);
     }
 };
 

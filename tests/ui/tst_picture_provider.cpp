@@ -2,9 +2,11 @@
 #include "common/TestSandbox.h"
 #include "picture_helpers.h"
 #include "platform/ImageSource.h"
+#include "platform/PictureMemory.h"
 #include "platform/PosixFiles.h"
 #include "platform/qt/QtImageCodec.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickImageResponse>
@@ -50,6 +52,26 @@ private Q_SLOTS:
         const QImage image = fetch(provider, ImageSource::file(path), QSize(100, 100));
         QCOMPARE(image.size(), QSize(200, 100)); // covers the box, never more
         ::unlink(PosixFiles::nativePath(path).constData());
+    }
+
+    // Pictures held in memory (a cover not saved yet) decode small like files, and
+    // one released is gone.
+    void servesPicturesHeldInMemory()
+    {
+        QImage large(6000, 5000, QImage::Format_RGB32);
+        large.fill(Qt::darkRed);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(large.save(&buffer, "JPEG", 80));
+        const QString key = PictureMemory::hold(jpeg);
+        PictureProvider provider;
+        const QImage image = fetch(provider, ImageSource::memory(key), QSize(200, 200));
+        QVERIFY(image.width() <= 240 && image.height() == 200);
+        PictureMemory::release(key);
+        QVERIFY(fetch(provider, ImageSource::memory(PictureMemory::hold(QByteArray("not a picture"))), QSize(200, 200)).isNull());
+        QVERIFY(fetch(provider, ImageSource::memory(key + QStringLiteral("x")), QSize(200, 200)).isNull());
+        QVERIFY(ImageSource::memory(QString()).isEmpty());
     }
 
     void aThumbnailIsDecodedOnce()

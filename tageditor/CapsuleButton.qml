@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Templates as T
+import Blocksmith
+
+// A capsule-shaped button with a bold title: filled with the accent colour when
+// prominent, a light tint of it otherwise.
+T.Button {
+    id: root
+
+    property bool isProminent: true
+
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 7
+    bottomPadding: 7
+    implicitWidth: leftPadding + rightPadding + label.implicitWidth
+    implicitHeight: topPadding + bottomPadding + label.implicitHeight
+    opacity: enabled ? 1 : 0.45
+    Accessible.name: text
+    // This Qt does not click a button on a screen reader's press by itself.
+    Accessible.onPressAction: if (enabled) clicked()
+
+    contentItem: Text {
+        id: label
+        text: root.text
+        textFormat: Text.PlainText
+        font.pixelSize: 15
+        font.bold: true
+        color: root.isProminent ? "white" : Kit.accentColor
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: root.isProminent ? Kit.accentColor : Qt.rgba(Kit.accentColor.r, Kit.accentColor.g, Kit.accentColor.b, 0.15)
+        opacity: root.pressed ? 0.75 : 1
+    }
+}
