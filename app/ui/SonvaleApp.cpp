@@ -6,7 +6,7 @@
 #include "app/ui/ImageSources.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
-#include "browser/FBContextMenu.h"
+#include "browser/FBContextMenuModel.h"
 #include "browser/FBState.h"
 #include "browser/FilesScreen.h"
 #include "browser/FolderRows.h"
@@ -125,7 +125,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<FilesScreen>(kUri, 1, 0, "FilesScreen");
     qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
     qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));
-    qmlRegisterType<FBContextMenu>(kUri, 1, 0, "FBContextMenu");
+    qmlRegisterType<FBContextMenuModel>(kUri, 1, 0, "FBContextMenuModel");
     qmlRegisterUncreatableType<FolderRows>(kUri, 1, 0, "FolderRows", QStringLiteral("Owned by its folder screen"));
     qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });

@@ -14,7 +14,7 @@ class MediaPlayerManager;
 // on whether it, or a folder below it, holds audio files; links are not followed),
 // and what each entry does. Playing and the tag editor act at once; Rename, Delete
 // and Extract hand over to the screen.
-class FBContextMenu : public QAbstractListModel
+class FBContextMenuModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_MOC_INCLUDE("browser/FolderScreen.h")
@@ -67,6 +67,8 @@ public:
     Q_INVOKABLE void build(int row);
     void build(const FilesystemObject &item);
     const QList<Entry> &entries() const { return m_entries; }
+    // One entry by its roles' names, for the menu that shows it.
+    Q_INVOKABLE QVariantMap at(int index) const;
     // Does what the entry at `index` stands for, with the item as it was when built.
     Q_INVOKABLE void trigger(int index);
 

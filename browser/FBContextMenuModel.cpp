@@ -1,4 +1,4 @@
-#include "browser/FBContextMenu.h"
+#include "browser/FBContextMenuModel.h"
 
 #include "browser/FolderScreen.h"
 #include "managers/FilesystemManager.h"
@@ -14,16 +14,16 @@
 
 namespace {
 
-using Entry = FBContextMenu::Entry;
+using Entry = FBContextMenuModel::Entry;
 
-Entry entry(FBContextMenu::Action action, const char *key, const char *symbol)
+Entry entry(FBContextMenuModel::Action action, const char *key, const char *symbol)
 {
     return {action, QString::fromLatin1(key), QString::fromLatin1(symbol)};
 }
 
 const Entry &divider()
 {
-    static const Entry value{FBContextMenu::Divider, {}, {}};
+    static const Entry value{FBContextMenuModel::Divider, {}, {}};
     return value;
 }
 
@@ -42,7 +42,7 @@ Listing listingOf(FolderScreen *screen, const QString &path)
 
 } // namespace
 
-void FBContextMenu::setScreen(FolderScreen *screen)
+void FBContextMenuModel::setScreen(FolderScreen *screen)
 {
     if (m_screen == screen)
         return;
@@ -50,12 +50,12 @@ void FBContextMenu::setScreen(FolderScreen *screen)
     Q_EMIT screenChanged();
 }
 
-bool FBContextMenu::containsAudio(const Listing &listing)
+bool FBContextMenuModel::containsAudio(const Listing &listing)
 {
     return std::any_of(listing.begin(), listing.end(), isAudio);
 }
 
-bool FBContextMenu::subfoldersContainAudio(const Listing &listing)
+bool FBContextMenuModel::subfoldersContainAudio(const Listing &listing)
 {
     return std::any_of(listing.begin(), listing.end(), [](const FilesystemObject &item) {
         const FSDirectory *folder = item.asDirectory();
@@ -63,7 +63,7 @@ bool FBContextMenu::subfoldersContainAudio(const Listing &listing)
     });
 }
 
-QList<Entry> FBContextMenu::entriesFor(const FilesystemObject &item)
+QList<Entry> FBContextMenuModel::entriesFor(const FilesystemObject &item)
 {
     QList<Entry> entries;
     if (const FSFile *file = item.asFile()) {
@@ -106,7 +106,7 @@ QList<Entry> FBContextMenu::entriesFor(const FilesystemObject &item)
     return entries;
 }
 
-void FBContextMenu::build(int row)
+void FBContextMenuModel::build(int row)
 {
     const FilesystemObject *item = m_screen ? m_screen->rows()->item(row) : nullptr;
     if (!item) {
@@ -120,7 +120,7 @@ void FBContextMenu::build(int row)
     build(*item);
 }
 
-void FBContextMenu::build(const FilesystemObject &item)
+void FBContextMenuModel::build(const FilesystemObject &item)
 {
     FilesystemObject built = item;
     // A folder's entries come from what is on the disk now, not from the listing the
@@ -136,12 +136,12 @@ void FBContextMenu::build(const FilesystemObject &item)
     Q_EMIT countChanged();
 }
 
-int FBContextMenu::rowCount(const QModelIndex &parent) const
+int FBContextMenuModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_entries.size());
 }
 
-QVariant FBContextMenu::data(const QModelIndex &index, int role) const
+QVariant FBContextMenuModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
@@ -158,13 +158,22 @@ QVariant FBContextMenu::data(const QModelIndex &index, int role) const
     return {};
 }
 
-QHash<int, QByteArray> FBContextMenu::roleNames() const
+QHash<int, QByteArray> FBContextMenuModel::roleNames() const
 {
     return {{TitleRole, "title"},       {KeyRole, "key"},           {SymbolRole, "symbol"},
             {ActionRole, "action"},     {IsDividerRole, "isDivider"}, {IsDestructiveRole, "isDestructive"}};
 }
 
-void FBContextMenu::trigger(int index)
+QVariantMap FBContextMenuModel::at(int index) const
+{
+    QVariantMap values;
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.begin(); it != names.end(); ++it)
+        values.insert(QString::fromLatin1(it.value()), data(this->index(index), it.key()));
+    return values;
+}
+
+void FBContextMenuModel::trigger(int index)
 {
     if (index < 0 || index >= m_entries.size() || !m_item || !m_screen)
         return;
@@ -209,7 +218,7 @@ void FBContextMenu::trigger(int index)
     }
 }
 
-void FBContextMenu::playFolder(bool recursive)
+void FBContextMenuModel::playFolder(bool recursive)
 {
     MediaPlayerManager *player = m_screen->mediaPlayer();
     const FSDirectory *folder = m_item->asDirectory();
@@ -221,7 +230,7 @@ void FBContextMenu::playFolder(bool recursive)
     player->play();
 }
 
-void FBContextMenu::enqueueAudioFiles(MediaPlayerManager &player, const Listing &listing, bool recursive)
+void FBContextMenuModel::enqueueAudioFiles(MediaPlayerManager &player, const Listing &listing, bool recursive)
 {
     // By name alone, stably: files and folders of equal name keep the listing's order.
     // Each name is made canonical once, not at every comparison.
@@ -246,7 +255,7 @@ void FBContextMenu::enqueueAudioFiles(MediaPlayerManager &player, const Listing 
             enqueueAudioFiles(player, folder->files, true);
 }
 
-void FBContextMenu::saveToPictures()
+void FBContextMenuModel::saveToPictures()
 {
     const FSFile *file = m_item->asFile();
     if (!file)
