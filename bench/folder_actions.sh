@@ -36,11 +36,8 @@ if [ ! -f "$archive" ]; then
 fi
 ln -f "$archive" "$docs/Archive.zip" 2>/dev/null || cp "$archive" "$docs/Archive.zip"
 sync
-Xvfb :97 -screen 0 430x932x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb' EXIT
-sleep 1
-export DISPLAY=:97
+. "$here/xvfb.sh"
+start_xvfb 430x932x24
 dbus-run-session -- "$BUILD/bench/sonvale-actions-bench" menu 2>/dev/null | grep menu
 python3 - "$BUILD" "$docs" "$RUNS" <<'PY'
 import os, re, shutil, statistics, subprocess, sys, time
