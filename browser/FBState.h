@@ -23,6 +23,9 @@ class FBState : public QObject
     Q_PROPERTY(bool isRenamingFile READ isRenamingFile WRITE setIsRenamingFile NOTIFY isRenamingFileChanged)
     Q_PROPERTY(QVariant fileBeingRenamed READ fileBeingRenamedVariant NOTIFY fileBeingRenamedChanged)
     Q_PROPERTY(QString newFileName READ newFileName WRITE setNewFileName NOTIFY newFileNameChanged)
+    // Change is offered for any name but the empty one (spaces alone too).
+    Q_PROPERTY(bool canRenameFile READ canRenameFile NOTIFY newFileNameChanged)
+    Q_PROPERTY(bool canRenameDirectory READ canRenameDirectory NOTIFY newDirectoryNameChanged)
     Q_PROPERTY(bool isRenamingDirectory READ isRenamingDirectory WRITE setIsRenamingDirectory NOTIFY isRenamingDirectoryChanged)
     Q_PROPERTY(QString newDirectoryName READ newDirectoryName WRITE setNewDirectoryName NOTIFY newDirectoryNameChanged)
     Q_PROPERTY(bool isDeletingFileOrDirectory READ isDeletingFileOrDirectory WRITE setIsDeletingFileOrDirectory NOTIFY isDeletingFileOrDirectoryChanged)
@@ -46,6 +49,8 @@ public:
     void setFileBeingRenamed(const std::optional<FSFile> &file);
     QString newFileName() const { return m_newFileName; }
     void setNewFileName(const QString &name);
+    bool canRenameFile() const { return !m_newFileName.isEmpty(); }
+    bool canRenameDirectory() const { return !m_newDirectoryName.isEmpty(); }
 
     bool isRenamingDirectory() const { return m_isRenamingDirectory; }
     void setIsRenamingDirectory(bool value);

@@ -6,6 +6,7 @@
 #include "managers/NavigationManager.h"
 #include "platform/Bundle.h"
 #include "platform/Console.h"
+#include "platform/DelayedCall.h"
 #include "platform/PosixFiles.h"
 
 #include <QRandomGenerator>
@@ -23,6 +24,7 @@ FolderScreen::FolderScreen(QObject *parent)
         const auto &directory = m_state.directoryBeingRenamed();
         m_state.setNewDirectoryName(directory ? directory->name : QString());
     });
+    connect(&m_state, &FBState::fileOrDirectoryBeingDeletedChanged, this, &FolderScreen::deleteMessageChanged);
 }
 
 FolderScreen::FolderScreen(FilesystemManager *fileManager, MediaPlayerManager *mediaPlayer,
@@ -282,7 +284,106 @@ void FolderScreen::requestDelete(int row)
         m_state.requestDeletion(*item);
 }
 
+void FolderScreen::renameFile()
+{
+    // A copy: the listing that follows may replace what the state refers to.
+    if (const std::optional<FSFile> file = m_state.fileBeingRenamed(); file && m_fileManager) {
+        m_fileManager->renameFile(*file, m_state.newFileName());
+        refreshFiles();
+    }
+}
+
+void FolderScreen::renameDirectory()
+{
+    if (const std::optional<FSDirectory> directory = m_state.directoryBeingRenamed(); directory && m_fileManager) {
+        m_fileManager->renameDirectory(directory->path, m_state.newDirectoryName());
+        refreshFiles();
+    }
+}
+
+void FolderScreen::deleteItem()
+{
+    if (const std::optional<FilesystemObject> item = m_state.fileOrDirectoryBeingDeleted(); item && m_fileManager) {
+        m_fileManager->deleteItem(*item);
+        refreshFiles();
+    }
+}
+
+void FolderScreen::cancelFileRename()
+{
+    m_state.setFileBeingRenamed(std::nullopt);
+}
+
+void FolderScreen::cancelDirectoryRename()
+{
+    m_state.setDirectoryBeingRenamed(std::nullopt);
+}
+
+void FolderScreen::cancelDeletion()
+{
+    m_state.setFileOrDirectoryBeingDeleted(std::nullopt);
+}
+
+QString FolderScreen::deleteMessage() const
+{
+    QString text = Bundle::main().localizedString(QStringLiteral("Alert.DeleteFile.Text"));
+    return text.replace(QStringLiteral("%1"), FileRow::displayName(m_state.nameOfItemBeingDeleted()));
+}
+
+QList<FSFile> FolderScreen::mp3Files() const
+{
+    QList<FSFile> found;
+    for (const FilesystemObject &item : files()) {
+        if (const FSFile *file = item.asFile(); file && file->extension == QLatin1String("mp3"))
+            found.append(*file);
+    }
+    return found;
+}
+
+void FolderScreen::editAllTags()
+{
+    appendToFilesPath(ViewPath::tagEditorMultiple(mp3Files()));
+}
+
 void FolderScreen::extractZIP(const FSFile &file)
 {
     Q_EMIT extractionRequested(file);
+    if (m_extraction && m_extraction->isActive())
+        return;
+    ExtractionJob *job = ExtractionJob::start(m_fileManager, file, this);
+    if (!job)
+        return;
+    m_extraction = job;
+    // The percentage stays where the last extraction left it until the first report.
+    m_state.setIsExtractingZIP(true);
+}
+
+void FolderScreen::cancelExtraction()
+{
+    if (m_extraction)
+        m_extraction->cancel();
+    m_extraction = nullptr;
+    m_state.setExtractionPercentage(0);
+    m_state.setIsExtractingZIP(false);
+}
+
+void FolderScreen::updateExtractionPercentage()
+{
+    const ExtractionProgress *progress = m_fileManager ? m_fileManager->extractionProgress() : nullptr;
+    m_state.setExtractionPercentage(progress ? progress->percentage() : 0);
+}
+
+void FolderScreen::onExtractionError(const QString &message)
+{
+    m_extraction = nullptr;
+    m_state.setIsExtractingZIP(false);
+    m_state.setErrorText(message);
+    DelayedCall::after(kErrorAlertDelay, this, [this] { m_state.setIsErrorAlertPresenting(true); });
+}
+
+void FolderScreen::onExtractionCompleted()
+{
+    m_extraction = nullptr;
+    m_state.setIsExtractingZIP(false);
+    refreshFiles();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/ExtractionJob.h"
 #include "browser/FBState.h"
 #include "browser/FolderRows.h"
 #include "model/StorageLocation.h"
@@ -35,6 +36,8 @@ class FolderScreen : public QObject
     Q_PROPERTY(EmptyState emptyState READ emptyState NOTIFY emptyStateChanged)
     Q_PROPERTY(FBState *state READ state CONSTANT)
     Q_PROPERTY(FolderRows *rows READ rows CONSTANT)
+    // The delete prompt's message, naming the item in place of every "%1".
+    Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY deleteMessageChanged)
     Q_PROPERTY(qreal scrollOffset READ scrollOffset NOTIFY titleGeometryChanged)
     Q_PROPERTY(qreal heightOfTitle READ heightOfTitle NOTIFY titleGeometryChanged)
     Q_PROPERTY(bool isLargeTitleVisible READ isLargeTitleVisible NOTIFY titleVisibilityChanged)
@@ -95,9 +98,35 @@ public:
     Q_INVOKABLE void requestRename(int row);
     Q_INVOKABLE void requestDelete(int row);
 
-    // Starts the extraction of an archive of this folder: the action of its row and of
-    // its menu. The extraction itself is wired by the folder actions.
+    // The prompts' buttons. Change and Yes act on the item and list the folder again,
+    // whatever the outcome (a failure is printed only); Cancel and No drop the item.
+    Q_INVOKABLE void renameFile();
+    Q_INVOKABLE void renameDirectory();
+    Q_INVOKABLE void deleteItem();
+    Q_INVOKABLE void cancelFileRename();
+    Q_INVOKABLE void cancelDirectoryRename();
+    Q_INVOKABLE void cancelDeletion();
+    QString deleteMessage() const;
+
+    // The tag section's button: the listing's MP3 files, in listing order, to the
+    // tag editor.
+    Q_INVOKABLE void editAllTags();
+    QList<FSFile> mp3Files() const;
+
+    // Starts the extraction of an archive of this folder, with the progress card: the
+    // action of its row and of its menu. Nothing starts while an extraction into the
+    // same folder runs (from this screen or one left meanwhile).
     Q_INVOKABLE void extractZIP(const FSFile &file);
+    // The card's Cancel.
+    Q_INVOKABLE void cancelExtraction();
+    // What the running extraction reports.
+    void updateExtractionPercentage();
+    void onExtractionError(const QString &message);
+    void onExtractionCompleted();
+    // The extraction this screen shows the card for; null when none runs.
+    ExtractionJob *extractionJob() const { return m_extraction; }
+    // How long after the card goes the error alert comes up.
+    static constexpr int kErrorAlertDelay = 100; // ms
 
     // Run with the new value whenever the file manager's storage location changes.
     void storageLocationChanged(StorageLocation location);
@@ -112,6 +141,8 @@ Q_SIGNALS:
     void emptyStateChanged();
     void titleGeometryChanged();
     void titleVisibilityChanged();
+    void deleteMessageChanged();
+    // Every tap or menu entry that asks for an archive's extraction, started or not.
     void extractionRequested(const FSFile &file);
 
 private:
@@ -126,6 +157,7 @@ private:
     ViewPath m_viewPath = ViewPath::fileBrowser(std::nullopt, std::nullopt);
     FBState m_state{this};
     FolderRows m_rows{this};
+    QPointer<ExtractionJob> m_extraction;
     qreal m_heightOfTitle = 1;
     qreal m_scrollOffset = 0;
 };

@@ -141,10 +141,28 @@ Item {
             onContextMenuRequested: (x, y) => root.openContextMenu(index, this, x, y)
         }
 
-        // The clear inset: the last rows scroll up above the now-playing bar.
-        footer: Item {
+        // The tag section while the folder holds an MP3 file, then the clear inset:
+        // the last rows scroll up above the now-playing bar.
+        footer: Column {
             width: list.width
-            height: 62
+            Item {
+                objectName: "tagSection"
+                visible: screen.containsMP3
+                width: parent.width
+                height: visible ? editAllTags.implicitHeight + 32 : 0
+                Kit.ActionButton {
+                    id: editAllTags
+                    objectName: "editAllTagsButton"
+                    anchors { left: parent.left; right: parent.right; margins: 16; verticalCenter: parent.verticalCenter }
+                    text: "Shared.EditTag.All"
+                    icon: "Tag"
+                    action: function () { screen.editAllTags() }
+                }
+            }
+            Item {
+                width: parent.width
+                height: 62
+            }
         }
 
         add: Transition {
@@ -222,20 +240,79 @@ Item {
         onActivated: root.refresh()
     }
 
-    // A row's menu, once the folder actions provide one (FBContextMenu.qml, opened as
-    // menu.openFor(screen, row, rowItem, x, y)).
+    // A row's menu, made when first asked for.
     Loader {
         id: contextMenu
         active: false
-        source: "FBContextMenu.qml"
+        sourceComponent: FBContextMenu {}
     }
     function openContextMenu(row, rowItem, x, y) {
-        if (!contextMenu.active) {
-            if (!Destinations.hasScreen("browser/FBContextMenu.qml"))
-                return
-            contextMenu.active = true
+        contextMenu.active = true
+        contextMenu.item.openFor(screen, row, rowItem, x, y)
+    }
+
+    // The prompts, each shown while its flag of the screen's state is up.
+    RenameAlert {
+        id: renameFileAlert
+        objectName: "renameFileAlert"
+        titleKey: "Alert.RenameFile.Title"
+        placeholderKey: "Shared.NewFileName"
+        presented: screen.state.isRenamingFile
+        name: screen.state.newFileName
+        canChange: screen.state.canRenameFile
+        onNameEdited: (text) => screen.state.newFileName = text
+        onChangeChosen: screen.renameFile()
+        onCancelChosen: screen.cancelFileRename()
+        onDismissed: screen.state.isRenamingFile = false
+    }
+    RenameAlert {
+        id: renameDirectoryAlert
+        objectName: "renameDirectoryAlert"
+        titleKey: "Alert.RenameDirectory.Title"
+        placeholderKey: "Shared.NewDirectoryName"
+        presented: screen.state.isRenamingDirectory
+        name: screen.state.newDirectoryName
+        canChange: screen.state.canRenameDirectory
+        onNameEdited: (text) => screen.state.newDirectoryName = text
+        onChangeChosen: screen.renameDirectory()
+        onCancelChosen: screen.cancelDirectoryRename()
+        onDismissed: screen.state.isRenamingDirectory = false
+    }
+    MessageAlert {
+        id: extractionErrorAlert
+        objectName: "extractionErrorAlert"
+        titleKey: "Alert.ExtractingZIP.Error.Title"
+        message: screen.state.errorText
+        cancelKey: "Shared.OK"
+        presented: screen.state.isErrorAlertPresenting
+        onDismissed: screen.state.isErrorAlertPresenting = false
+    }
+    MessageAlert {
+        id: deleteAlert
+        objectName: "deleteAlert"
+        titleKey: "Alert.DeleteFile.Title"
+        message: screen.deleteMessage
+        confirmKey: "Shared.Yes"
+        confirmIsDestructive: true
+        cancelKey: "Shared.No"
+        presented: screen.state.isDeletingFileOrDirectory
+        onConfirmChosen: screen.deleteItem()
+        onCancelChosen: screen.cancelDeletion()
+        onDismissed: screen.state.isDeletingFileOrDirectory = false
+    }
+
+    // The extraction's progress card over the list while the archive is extracted.
+    Loader {
+        id: extractionCard
+        objectName: "extractionCard"
+        anchors.fill: parent
+        z: 1000
+        active: screen.state.isExtractingZIP
+        sourceComponent: ProgressAlert {
+            title: "Alert.ExtractingZIP.Title"
+            message: "Alert.ExtractingZIP.Text"
+            percentage: screen.state.extractionPercentage
+            cancelAction: function () { screen.cancelExtraction() }
         }
-        if (contextMenu.item)
-            contextMenu.item.openFor(screen, row, rowItem, x, y)
     }
 }

@@ -148,6 +148,8 @@ Item {
                     wrapMode: Text.Wrap
                     font.pixelSize: 15
                     color: KitStyle.primary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
 

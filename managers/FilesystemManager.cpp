@@ -165,11 +165,12 @@ void FilesystemManager::createPlaceholderFiles()
     }
 }
 
-void FilesystemManager::extractZIP(const FSFile &file, TextEncoding encoding, QObject *context,
-                                   std::function<void()> onProgressChange, std::function<void(const QString &)> onError,
-                                   std::function<void()> onCompletion)
+std::function<void()> FilesystemManager::extractZIP(const FSFile &file, TextEncoding encoding, QObject *context,
+                                                    std::function<void()> onProgressChange,
+                                                    std::function<void(const QString &)> onError,
+                                                    std::function<void()> onCompletion)
 {
-    ZipExtraction::start(this, file.path, encoding, context,
+    return ZipExtraction::start(this, file.path, encoding, context,
                          {std::move(onProgressChange), std::move(onError), std::move(onCompletion)});
 }
 

@@ -72,7 +72,10 @@ public:
     // context is destroyed nothing more reaches it, and the extraction still runs
     // to its end: its files are written, a cancel still stops it. A null context
     // hears nothing.
-    void extractZIP(const FSFile &file, TextEncoding encoding, QObject *context,
+    //
+    // The returned function cancels this extraction alone (extractionProgress() is
+    // the latest attempt of any); it does nothing once the extraction has ended.
+    std::function<void()> extractZIP(const FSFile &file, TextEncoding encoding, QObject *context,
                     std::function<void()> onProgressChange, std::function<void(const QString &)> onError,
                     std::function<void()> onCompletion);
 

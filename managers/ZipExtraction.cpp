@@ -67,8 +67,8 @@ ZipExtraction::ZipExtraction(FilesystemManager *manager, QString archivePath, QS
 {
 }
 
-void ZipExtraction::start(FilesystemManager *manager, const QString &archivePath, TextEncoding encoding,
-                          QObject *context, ExtractionCallbacks callbacks)
+std::function<void()> ZipExtraction::start(FilesystemManager *manager, const QString &archivePath,
+                                           TextEncoding encoding, QObject *context, ExtractionCallbacks callbacks)
 {
     // The folder is the archive's path without its extension: "Live.zip" gives "Live".
     const QString name = PosixFiles::displayName(archivePath);
@@ -82,15 +82,26 @@ void ZipExtraction::start(FilesystemManager *manager, const QString &archivePath
                                                           QStringLiteral("its name gives no name for a folder"));
         Console::printLine(kErrorPrefix + error);
         call->deliverError(error);
-        return;
+        return [] {};
     }
     call->startAttempt(encoding);
+    return [weak = std::weak_ptr<ZipExtraction>(call)] {
+        if (const auto self = weak.lock())
+            self->cancel();
+    };
+}
+
+void ZipExtraction::cancel()
+{
+    m_cancelled = true;
+    if (m_currentProgress)
+        m_currentProgress->cancel();
 }
 
 void ZipExtraction::startAttempt(TextEncoding encoding)
 {
     // A cancel that came after the last attempt failed, before this one started.
-    if (m_previousProgress && m_previousProgress->isCancelled()) {
+    if (m_cancelled || (m_previousProgress && m_previousProgress->isCancelled())) {
         Console::printLine(kCancelled);
         return;
     }
@@ -100,6 +111,7 @@ void ZipExtraction::startAttempt(TextEncoding encoding)
 
     std::shared_ptr<ExtractionProgress> progress(new ExtractionProgress, [](ExtractionProgress *p) { p->deleteLater(); });
     m_manager->publishExtractionProgress(progress);
+    m_currentProgress = progress;
     int error = 0;
     const bool started = m_manager->extractionWorkers().start(
         progress,

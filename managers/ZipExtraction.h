@@ -50,9 +50,10 @@ private:
 class ZipExtraction : public std::enable_shared_from_this<ZipExtraction>
 {
 public:
-    // On the main thread.
-    static void start(FilesystemManager *manager, const QString &archivePath, TextEncoding encoding,
-                      QObject *context, ExtractionCallbacks callbacks);
+    // On the main thread. The returned function cancels this call alone, whichever
+    // attempt runs, also between the two; it does nothing once the call has ended.
+    static std::function<void()> start(FilesystemManager *manager, const QString &archivePath,
+                                       TextEncoding encoding, QObject *context, ExtractionCallbacks callbacks);
 
 private:
     ZipExtraction(FilesystemManager *manager, QString archivePath, QString destination, QObject *context,
@@ -63,6 +64,7 @@ private:
     void finishAttempt(const std::shared_ptr<ExtractionProgress> &progress, TextEncoding encoding,
                        const QString &error);
     void deliverError(const QString &error) const;
+    void cancel();
 
     FilesystemManager *m_manager;             // main thread only
     const MainThread::Guard m_managerGuard;   // the UTF-8 attempt needs the manager
@@ -71,4 +73,6 @@ private:
     const QString m_destination;
     const ExtractionCallbacks m_callbacks;    // run and destroyed on the main thread only
     std::shared_ptr<ExtractionProgress> m_previousProgress; // main thread only
+    std::shared_ptr<ExtractionProgress> m_currentProgress;  // main thread only
+    bool m_cancelled = false;                               // main thread only
 };

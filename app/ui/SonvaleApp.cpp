@@ -1,9 +1,12 @@
 #include "app/ui/SonvaleApp.h"
 
+#include "platform/IdleInhibitor.h"
+
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
+#include "browser/FBContextMenuModel.h"
 #include "browser/FBState.h"
 #include "browser/FilesScreen.h"
 #include "browser/FolderRows.h"
@@ -28,6 +31,7 @@
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
+#include "platform/qt/ScreenSaverInhibitor.h"
 #include "platform/qt/TextAndCodeAnalyzer.h"
 #include "tageditor/TagEditorScreen.h"
 #include "viewers/ImageViewerModel.h"
@@ -54,6 +58,7 @@ SonvaleApp::SonvaleApp()
     AppInfo::setDisplayName(QStringLiteral("Sonvale"));
     QtImageCodec::install();
     QtDesktop::install();
+    ScreenSaverInhibitor::install();
     // Made by the Live Text worker on first use.
     LiveTextQueue::installAnalyzerFactory([]() -> std::unique_ptr<ImageAnalyzer> { return TextAndCodeAnalyzer::create(); });
     // A user's picture that does not decode shows the kind's icon; the decoders' own
@@ -74,6 +79,11 @@ SonvaleApp::SonvaleApp()
 SonvaleApp::~SonvaleApp()
 {
     m_engine.reset();
+    // Extractions still running end with the file manager and let the device sleep
+    // again while the session bus is still there.
+    delete m_fileManager;
+    m_fileManager = nullptr;
+    IdleInhibitor::install(nullptr);
 }
 
 NavigationManager *SonvaleApp::navigationManager()
@@ -123,6 +133,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<FilesScreen>(kUri, 1, 0, "FilesScreen");
     qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
     qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));
+    qmlRegisterType<FBContextMenuModel>(kUri, 1, 0, "FBContextMenuModel");
     qmlRegisterUncreatableType<FolderRows>(kUri, 1, 0, "FolderRows", QStringLiteral("Owned by its folder screen"));
     qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });

@@ -108,6 +108,12 @@ Item {
                 mouseRelease(row, 60, row.height / 2)
                 compare(asked, 1, name)
                 compare(host.queueNames(), "", "long press on " + name)
+                // The menu that opened takes the next click outside it for itself.
+                const menu = findChild(view, "folderContextMenu")
+                if (menu) {
+                    menu.close()
+                    tryVerify(() => !menu.visible)
+                }
                 mouseClick(row, 60, row.height / 2, Qt.RightButton)
                 compare(asked, 2, name)
             }

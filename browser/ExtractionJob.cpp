@@ -1,0 +1,117 @@
+#include "browser/ExtractionJob.h"
+
+#include "browser/FolderScreen.h"
+#include "managers/FilesystemManager.h"
+#include "managers/FolderListing.h"
+#include "managers/MediaPlayerManager.h"
+#include "managers/NavigationManager.h"
+#include "platform/PosixFiles.h"
+
+#include <QSet>
+
+namespace {
+
+// The folders being extracted into (main thread only).
+QSet<QString> &destinations()
+{
+    static QSet<QString> running;
+    return running;
+}
+
+// The folder the file manager extracts the archive into: its path without the extension.
+QString destinationOf(const QString &archivePath)
+{
+    const QString name = PosixFiles::displayName(archivePath);
+    return archivePath.left(archivePath.size() - name.size()) + FolderListing::withoutExtension(name);
+}
+
+} // namespace
+
+bool ExtractionJob::isRunningFor(const QString &archivePath)
+{
+    return destinations().contains(destinationOf(archivePath));
+}
+
+ExtractionJob *ExtractionJob::start(FilesystemManager *manager, const FSFile &archive, FolderScreen *screen)
+{
+    if (!manager || isRunningFor(archive.path))
+        return nullptr;
+    auto *job = new ExtractionJob(manager, destinationOf(archive.path), screen);
+    // The file manager drops the callbacks, and this with them, when it is done with
+    // the extraction (also after a cancel, when it calls none of them).
+    const std::shared_ptr<void> done(nullptr, [guard = QPointer<ExtractionJob>(job)](void *) {
+        if (guard)
+            guard->managerDone();
+    });
+    job->m_cancel = manager->extractZIP(
+        archive, TextEncoding::shiftJIS, job, [job, done] { job->progressChanged(); },
+        [job, done](const QString &message) { job->failed(message); }, [job, done] { job->completed(); });
+    return job;
+}
+
+ExtractionJob::ExtractionJob(FilesystemManager *manager, QString destination, FolderScreen *screen)
+    : QObject(manager)
+    , m_screen(screen)
+    , m_destination(std::move(destination))
+    , m_inhibition(QStringLiteral("Extracting an archive"))
+{
+    destinations().insert(m_destination);
+}
+
+ExtractionJob::~ExtractionJob()
+{
+    destinations().remove(m_destination);
+}
+
+void ExtractionJob::cancel()
+{
+    if (m_ended)
+        return;
+    m_cancelled = true;
+    if (m_cancel)
+        m_cancel();
+    end();
+}
+
+void ExtractionJob::progressChanged()
+{
+    // A report queued before a cancel is no news: the card is gone, and the next
+    // extraction starts from 0.
+    if (!m_ended && m_screen)
+        m_screen->updateExtractionPercentage();
+}
+
+void ExtractionJob::failed(const QString &message)
+{
+    if (m_ended)
+        return;
+    end();
+    if (m_screen)
+        m_screen->onExtractionError(message);
+}
+
+void ExtractionJob::completed()
+{
+    if (m_ended) {
+        // Finished before the cancel took: what it wrote shows.
+        if (m_cancelled && m_screen)
+            m_screen->refreshFiles();
+        return;
+    }
+    end();
+    if (m_screen)
+        m_screen->onExtractionCompleted();
+}
+
+void ExtractionJob::end()
+{
+    m_ended = true;
+    m_inhibition.release();
+}
+
+void ExtractionJob::managerDone()
+{
+    end();
+    destinations().remove(m_destination);
+    deleteLater();
+}
