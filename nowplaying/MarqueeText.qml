@@ -46,7 +46,8 @@ Item {
         startDelay: root.startDelay
     }
 
-    Component.onCompleted: marquee.appear()
+    // Made hidden (under a hidden parent), it waits for being shown.
+    Component.onCompleted: if (visible) marquee.appear()
     Component.onDestruction: marquee.disappear()
     onVisibleChanged: visible ? marquee.appear() : marquee.disappear()
 
