@@ -78,6 +78,8 @@ Item {
     ShaderEffectSource {
         id: backdropPicture
         visible: false
+        // Shown at its own size: the nearest texel is the exact one, and cheaper to fetch.
+        smooth: false
         sourceItem: root.hasShaders ? backdrop : null
     }
     ShaderEffect {
