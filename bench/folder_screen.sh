@@ -17,11 +17,8 @@ if [ ! -f "$docs/Photo 01999.jpg" ]; then
     python3 "$here/make_folder.py" "$docs"
 fi
 sync
-Xvfb :96 -screen 0 1024x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb' EXIT
-sleep 1
-export DISPLAY=:96
+. "$here/xvfb.sh"
+start_xvfb 1024x1024x24
 run() { dbus-run-session -- "$BIN" "$@" 2>/dev/null | grep -E "first frame|scroll:"; }
 # Warm the file cache and the QML caches once, then measure.
 run app --seconds 2 --opens 2 >/dev/null

@@ -24,10 +24,8 @@ done
 [ -f "$FIX/song.mp3" ] || bench/make_nowplaying_fixtures.sh "$FIX" >/dev/null
 
 export XDG_DATA_HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d)
-Xvfb :97 -screen 0 430x932x24 >/dev/null 2>&1 &
-xvfb=$!
-sleep 1
-export DISPLAY=:97
+. bench/xvfb.sh
+start_xvfb 430x932x24
 
 hz=$(getconf CLK_TCK)
 frames_out=$(mktemp)

@@ -5,8 +5,6 @@
 set -euo pipefail
 BIN=${1:-build/bench/sonvale-startup-bench}
 export XDG_DATA_HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d)
-Xvfb :97 -screen 0 1024x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb' EXIT
-sleep 1
-DISPLAY=:97 dbus-run-session -- hyperfine --warmup 5 --runs 40 -N "$BIN bare" "$BIN app"
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb 1024x1024x24
+dbus-run-session -- hyperfine --warmup 5 --runs 40 -N "$BIN bare" "$BIN app"

@@ -43,7 +43,8 @@ MediaPlayerManager::MediaPlayerManager(const PlaybackServices &services, QObject
 
 MediaPlayerManager::~MediaPlayerManager()
 {
-    // The player may outlive the manager (a refresh still holds it).
+    // The player, the command centre and the interruption source may outlive the
+    // manager (they are shared): none of them may call back into it.
     if (m_audioPlayer) {
         m_audioPlayer->setFinishedCallback({});
         m_audioPlayer->setErrorCallback({});
@@ -53,6 +54,7 @@ MediaPlayerManager::~MediaPlayerManager()
     m_services.remoteCommands->setHandler(RemoteCommand::nextTrack, {});
     m_services.remoteCommands->setHandler(RemoteCommand::previousTrack, {});
     m_services.remoteCommands->setHandler(RemoteCommand::changePlaybackPosition, {});
+    m_services.interruptions->removeObserver(m_interruptionObserver);
 }
 
 int MediaPlayerManager::currentQueueIndex() const

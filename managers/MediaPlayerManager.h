@@ -85,8 +85,8 @@ public:
     // Publishes the remote commands' enabled states (at once) and what is playing
     // (when the artwork has been looked up), as read from the manager and the given
     // player. Finishes without publishing when the queue was cleared or playback
-    // ended meanwhile.
-    QFuture<void> updateNowPlayingInfo(const std::shared_ptr<AudioPlayer> &player);
+    // ended meanwhile, and when the manager is gone.
+    void updateNowPlayingInfo(const std::shared_ptr<AudioPlayer> &player);
     // The same for the held player; nothing without one.
     Q_INVOKABLE void updateNowPlayingInfo();
 
@@ -137,6 +137,7 @@ private:
     // Bumped when the queue is cleared or playback ends; a refresh started before
     // then publishes nothing.
     quint64 m_refreshEpoch = 0;
+    int m_interruptionObserver = 0;
     // The three text lines of one entry share one read of its tag.
     mutable CurrentFileTags m_currentTags;
 };

@@ -8,6 +8,7 @@
 #include "platform/Console.h"
 #include "platform/EmbeddedArtwork.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -59,7 +60,7 @@ void MediaPlayerManager::registerRemoteCommands()
     });
     center.setHandler(RemoteCommand::changePlaybackPosition,
         [this](const RemoteCommandEvent &event) { return changePlaybackPositionHandler(event); });
-    m_services.interruptions->addObserver(
+    m_interruptionObserver = m_services.interruptions->addObserver(
         [this](const InterruptionSource::Notification &notification) { handleInterruption(notification); });
 }
 
@@ -111,7 +112,7 @@ void MediaPlayerManager::handleInterruption(const InterruptionSource::Notificati
 
 void MediaPlayerManager::startRefresh()
 {
-    (void)updateNowPlayingInfo(m_audioPlayer);
+    updateNowPlayingInfo(m_audioPlayer);
 }
 
 void MediaPlayerManager::updateNowPlayingInfo()
@@ -120,10 +121,10 @@ void MediaPlayerManager::updateNowPlayingInfo()
         startRefresh();
 }
 
-QFuture<void> MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<AudioPlayer> &player)
+void MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<AudioPlayer> &player)
 {
     if (!player)
-        return QtFuture::makeReadyFuture();
+        return;
     const quint64 epoch = m_refreshEpoch;
     const int index = currentQueueIndex();
     const int count = int(m_queue.size());
@@ -134,25 +135,30 @@ QFuture<void> MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<Aud
     center.setEnabled(RemoteCommand::previousTrack, index != 0);
     center.setEnabled(RemoteCommand::changePlaybackPosition, player->isPlaying());
 
-    return currentAlbumArt()
-        .then(QtFuture::Launch::Async,
-            [](const AlbumArt &art) { return std::make_pair(art, ArtworkFileCache::store(art.data)); })
-        .then(this, [this, player, epoch](const std::pair<AlbumArt, QString> &artwork) {
-            if (epoch != m_refreshEpoch)
-                return; // cleared or ended since: what was read is out of date
-            NowPlayingInfo info;
-            info.title = currentlyPlayingTitle().toString();
-            info.artist = AppInfo::displayName();
-            info.artwork = artwork.first.data;
-            info.artworkFile = artwork.second;
-            info.elapsedPlaybackTime = player->currentTime();
-            info.playbackDuration = player->duration();
-            info.playbackRate = player->rate();
-            info.trackID = m_currentlyPlayingID;
-            info.isPlaying = player->isPlaying();
-            info.player = player;
-            m_services.nowPlaying->setNowPlayingInfo(info);
-        });
+    // The watcher is the manager's child: its result arrives on this thread only while
+    // the manager lives, and the player it holds is let go here, never on a worker.
+    using Artwork = std::pair<AlbumArt, QString>;
+    auto *watcher = new QFutureWatcher<Artwork>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, player, epoch] {
+        watcher->deleteLater();
+        if (epoch != m_refreshEpoch)
+            return; // cleared or ended since: what was read is out of date
+        const Artwork artwork = watcher->result();
+        NowPlayingInfo info;
+        info.title = currentlyPlayingTitle().toString();
+        info.artist = AppInfo::displayName();
+        info.artwork = artwork.first.data;
+        info.artworkFile = artwork.second;
+        info.elapsedPlaybackTime = player->currentTime();
+        info.playbackDuration = player->duration();
+        info.playbackRate = player->rate();
+        info.trackID = m_currentlyPlayingID;
+        info.isPlaying = player->isPlaying();
+        info.player = player;
+        m_services.nowPlaying->setNowPlayingInfo(info);
+    });
+    watcher->setFuture(currentAlbumArt().then(QtFuture::Launch::Async,
+        [](const AlbumArt &art) { return Artwork(art, ArtworkFileCache::store(art.data)); }));
 }
 
 // --- The current file's metadata -----------------------------------------------

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -26,13 +27,40 @@ public:
 
     virtual ~InterruptionSource() = default;
 
-    void addObserver(Observer observer) { m_observers.append(std::move(observer)); }
+    // Returns the token that removes it again: an observer that goes away before
+    // the source must remove itself.
+    int addObserver(Observer observer)
+    {
+        m_observers.append({++m_lastToken, std::move(observer)});
+        return m_lastToken;
+    }
+    void removeObserver(int token)
+    {
+        m_observers.removeIf([token](const Entry &entry) { return entry.token == token; });
+    }
+    // On the main thread. An observer removed by an earlier one (its owner gone) is
+    // not called; one added meanwhile hears from the next notification on.
     void post(const Notification &notification) const
     {
-        for (const Observer &observer : m_observers)
+        QList<int> tokens;
+        for (const Entry &entry : m_observers)
+            tokens.append(entry.token);
+        for (const int token : tokens) {
+            const auto found = std::find_if(m_observers.cbegin(), m_observers.cend(),
+                [token](const Entry &entry) { return entry.token == token; });
+            if (found == m_observers.cend())
+                continue;
+            const Observer observer = found->observer; // it may remove itself
             observer(notification);
+        }
     }
 
 private:
-    QList<Observer> m_observers;
+    struct Entry
+    {
+        int token;
+        Observer observer;
+    };
+    QList<Entry> m_observers;
+    int m_lastToken = 0;
 };

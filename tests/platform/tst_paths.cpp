@@ -159,7 +159,7 @@ private Q_SLOTS:
         QThread *worker = QThread::create([&] {
             toAlive.post([&] {
                 ++delivered;
-                onMainThread = QThread::currentThread() == qApp->thread();
+                onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
             });
             toGone.post([&] { delivered += 100; });
         });

@@ -4,6 +4,8 @@
 #include "playback_helpers.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QtTest>
 
 // The face towards the system's controls: the remote commands' enabled states and
@@ -150,6 +152,107 @@ private Q_SLOTS:
         PlaybackScript::run(rig, script); // no event is processed until it is done
         PlaybackRig::settle();
         QCOMPARE(rig.services.nowPlaying->nowPlayingInfo().has_value(), published);
+    }
+
+    // Many rounds of: start refreshes, wait 0-15 ms (with or without
+    // running events), destroy the manager. A refresh whose manager is gone neither
+    // calls into it nor publishes; each round has a centre of its own to show that.
+    void refreshesEndWithTheirManager()
+    {
+        PlaybackRig rig;
+        const FSFile art = rig.file(QStringLiteral("Art"));
+        QVERIFY(Fixture::write(art.path,
+            Fixture::id3Tag(3, {{"TIT2", "Art"}}, {{Fixture::png(64)}}) + Fixture::mp3Frames(200)));
+        QRandomGenerator random(QRandomGenerator::global()->generate());
+        QList<std::pair<std::shared_ptr<NowPlayingInfoCenter>, int>> centres;
+        for (int round = 0; round < 200; ++round) {
+            PlaybackServices services = rig.services;
+            services.nowPlaying = std::make_shared<NowPlayingInfoCenter>();
+            rig.manager = std::make_unique<MediaPlayerManager>(services);
+            rig.manager->playLast(art);
+            rig.manager->play();
+            rig.manager->seek(1);
+            const int microseconds = int(random.bounded(15000));
+            if (random.bounded(2))
+                QThread::usleep(microseconds);
+            else
+                QTest::qWait(microseconds / 1000);
+            centres.append({services.nowPlaying, services.nowPlaying->updateCount()});
+            rig.manager.reset();
+            QCoreApplication::processEvents();
+        }
+        PlaybackRig::settle();
+        int published = 0;
+        for (const auto &[centre, countAtTheEnd] : centres) {
+            QCOMPARE(centre->updateCount(), countAtTheEnd);
+            published += countAtTheEnd;
+        }
+        qInfo("%d of %d refreshes published before their manager went", published, 2 * int(centres.size()));
+    }
+
+    // The sources of system events are shared and may outlive a manager: once it is
+    // gone, an interruption reaches only the managers still there, and the commands
+    // find no handler.
+    void systemEventsAfterTheManagerIsGone()
+    {
+        PlaybackRig rig;
+        PlaybackScript::run(rig, QStringLiteral("add A; tap A"));
+        PlaybackServices second = rig.services;
+        second.remoteCommands = std::make_shared<RemoteCommandCenter>();
+        MediaPlayerManager survivor(second);
+        survivor.playLast(rig.file(QStringLiteral("B")));
+        survivor.play();
+        rig.manager.reset();
+
+        rig.services.interruptions->post({QVariantMap{{InterruptionSource::typeKey, 1u}}});
+        QVERIFY(survivor.isPaused());
+        rig.services.interruptions->post(
+            {QVariantMap{{InterruptionSource::typeKey, 0u}, {InterruptionSource::optionKey, 1u}}});
+        QVERIFY(!survivor.isPaused());
+        for (const RemoteCommand command : {RemoteCommand::play, RemoteCommand::pause, RemoteCommand::nextTrack,
+                 RemoteCommand::previousTrack, RemoteCommand::changePlaybackPosition}) {
+            QCOMPARE(rig.services.remoteCommands->send({command, 1.0}), RemoteCommandStatus::commandFailed);
+        }
+        PlaybackRig::settle();
+    }
+
+    // Managers made and destroyed at random on one interruption source, with
+    // interruptions posted in between: each live manager follows every one, and
+    // none reaches a manager already gone.
+    void interruptionsWhileManagersComeAndGo()
+    {
+        PlaybackRig rig;
+        const FSFile file = rig.file(QStringLiteral("A"));
+        QRandomGenerator random(QRandomGenerator::global()->generate());
+        std::vector<std::unique_ptr<MediaPlayerManager>> managers;
+        bool paused = false;
+        for (int step = 0; step < 2000; ++step) {
+            switch (random.bounded(3)) {
+            case 0: {
+                auto manager = std::make_unique<MediaPlayerManager>(rig.services);
+                manager->playLast(file);
+                manager->play();
+                if (paused)
+                    manager->pause();
+                managers.push_back(std::move(manager));
+                break;
+            }
+            case 1:
+                if (!managers.empty())
+                    managers.erase(managers.begin() + random.bounded(int(managers.size())));
+                break;
+            default:
+                paused = !paused;
+                rig.services.interruptions->post({paused
+                        ? QVariantMap{{InterruptionSource::typeKey, 1u}}
+                        : QVariantMap{{InterruptionSource::typeKey, 0u}, {InterruptionSource::optionKey, 1u}}});
+                for (const auto &manager : managers)
+                    QCOMPARE(manager->isPaused(), paused);
+                break;
+            }
+        }
+        managers.clear();
+        PlaybackRig::settle();
     }
 
     void remoteCommands_data()
