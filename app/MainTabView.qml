@@ -36,7 +36,9 @@ Item {
         // Loaded after the first frame: the blur's module and shaders stay off the
         // start-up path, and the strip is plain translucent until they are ready.
         Loader {
+            objectName: "backdropBlur"
             anchors.fill: parent
+            active: SonvaleApp.firstFrameShown
             asynchronous: true
             source: Qt.resolvedUrl("StripBackdrop.qml")
             onLoaded: {
@@ -78,11 +80,14 @@ Item {
             }
         }
         // Made afresh each time the bar is shown again. Hidden while the open sheet
-        // covers it, so its scrolling title draws no frames nobody sees.
+        // covers it, so its scrolling title draws no frames nobody sees. Made after the
+        // window's first frame: at launch nothing plays, and its effects' module and
+        // shaders would hold that frame back.
         Loader {
             id: barLoader
+            objectName: "nowPlayingBarLoader"
             anchors.fill: parent
-            active: root.barShown
+            active: root.barShown && SonvaleApp.firstFrameShown
             visible: !sheet.opened
             source: Qt.resolvedUrl("../nowplaying/NowPlayingBar.qml")
         }
@@ -122,8 +127,27 @@ Item {
 
     onIsNowPlayingSheetPresentedChanged: isNowPlayingSheetPresented ? sheet.open() : sheet.close()
 
+    // The view appears with its window's first frame: the start-up task and the tips
+    // then run after that frame, not before it.
+    property bool appearancePending: false
+    function appear() {
+        SonvaleApp.runStartupTask()
+        SonvaleApp.configureTips()
+    }
+    Connections {
+        target: SonvaleApp
+        enabled: root.appearancePending
+        function onFirstFrameShownChanged() {
+            root.appearancePending = false
+            root.appear()
+        }
+    }
     Component.onCompleted: {
-        Qt.callLater(SonvaleApp.runStartupTask)
-        Qt.callLater(SonvaleApp.configureTips)
+        if (!SonvaleApp.firstFrameShown && root.Window.window) {
+            root.appearancePending = true
+            SonvaleApp.watchFirstFrame(root.Window.window)
+        } else {
+            Qt.callLater(root.appear)
+        }
     }
 }

@@ -28,8 +28,21 @@ qt_add_resources(sonvale_core sonvale_core_tables
 file(GLOB _platform_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/qt/*.cpp ${CMAKE_SOURCE_DIR}/platform/qt/*.h)
 add_library(sonvale_platform STATIC ${_platform_sources})
-target_link_libraries(sonvale_platform PUBLIC sonvale_core Qt6::Gui Qt6::Multimedia Qt6::DBus PkgConfig::LIBHEIF)
-target_link_libraries(sonvale_platform PRIVATE PkgConfig::TESSERACT PkgConfig::ZBAR)
+target_link_libraries(sonvale_platform PUBLIC sonvale_core Qt6::Gui Qt6::Multimedia Qt6::DBus)
+
+# Modules loaded on first use (OptionalModule), so that the libraries of HEIF decoding
+# and of text recognition are not loaded, nor their relocations done, at every start.
+set(SONVALE_MODULE_DIR ${CMAKE_BINARY_DIR}/modules)
+add_library(sonvale_heif MODULE platform/qt/modules/HeifModule.cpp)
+target_link_libraries(sonvale_heif PRIVATE Qt6::Gui PkgConfig::LIBHEIF)
+add_library(sonvale_textrecognition MODULE platform/qt/modules/TextRecognitionModule.cpp)
+target_link_libraries(sonvale_textrecognition PRIVATE Qt6::Gui PkgConfig::TESSERACT PkgConfig::ZBAR)
+foreach(module sonvale_heif sonvale_textrecognition)
+    target_include_directories(${module} PRIVATE ${CMAKE_SOURCE_DIR})
+    set_target_properties(${module} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SONVALE_MODULE_DIR} PREFIX "lib")
+endforeach()
+add_dependencies(sonvale_platform sonvale_heif sonvale_textrecognition)
+target_compile_definitions(sonvale_platform PRIVATE SONVALE_MODULE_DIR="${SONVALE_MODULE_DIR}")
 
 # The MPRIS 2 adaptors, generated from the interface XML; MprisService is their parent.
 set(_mpris_xml ${CMAKE_SOURCE_DIR}/platform/qt/dbus)

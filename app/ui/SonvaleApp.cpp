@@ -33,11 +33,14 @@
 #include "viewers/PdfViewerModel.h"
 #include "viewers/TextViewerModel.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThreadPool>
 
 namespace {
 const char *const kUri = "Sonvale";
@@ -55,6 +58,10 @@ SonvaleApp::SonvaleApp()
     // A user's picture that does not decode shows the kind's icon; the decoders' own
     // complaints about it are not the user's concern.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*.warning=false"));
+    // Text as the desktop's own apps draw it (hinted glyphs, no distance fields): no
+    // text here is scaled or turned, and the first frame does not wait for the glyphs'
+    // distance fields to be computed.
+    QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);
@@ -142,6 +149,13 @@ void SonvaleApp::registerQmlTypes()
 bool SonvaleApp::load()
 {
     registerQmlTypes();
+    // While the QML loads and the graphics start, another core loads what the first
+    // frame's pictures and texts will ask for: every image-format plugin (Qt Quick
+    // lists them all on the first picture it reads) and the fonts.
+    QThreadPool::globalInstance()->start([] {
+        (void)QImageReader::supportedImageFormats();
+        (void)QFontMetricsF(QGuiApplication::font()).height();
+    });
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // The QML modules (Sonvale, Blocksmith) are in the resources: without this, an
     // import of either finds its C++ types only, not its QML files in other folders.
@@ -161,6 +175,19 @@ void SonvaleApp::runStartupTask()
 {
     Console::printLine(QStringLiteral("Creating placeholder files"));
     m_fileManager->createPlaceholderFiles();
+}
+
+void SonvaleApp::watchFirstFrame(QQuickWindow *window)
+{
+    if (!window || m_firstFrameShown)
+        return;
+    // Swapped on the render thread; told here on the main thread, after the swap.
+    connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_firstFrameShown)
+            return;
+        m_firstFrameShown = true;
+        Q_EMIT firstFrameShownChanged();
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void SonvaleApp::configureTips()

@@ -9,12 +9,16 @@ class MediaPlayerManager;
 class NavigationManager;
 class NowPlayingBarManager;
 class PlaylistManager;
+class QQuickWindow;
 
 // The application: creates the long-lived managers in their fixed order, owns them
 // for the life of the process, and shows the one window whose content is the root view.
 class SonvaleApp : public QObject
 {
     Q_OBJECT
+    // True once a window watched with watchFirstFrame() has shown its first frame:
+    // what that frame does not show is loaded after it.
+    Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
 
 public:
     // Names the application and creates the four eager managers, in order.
@@ -40,6 +44,14 @@ public:
     // Configures the tips facility; a failure is ignored.
     Q_INVOKABLE void configureTips();
 
+    bool firstFrameShown() const { return m_firstFrameShown; }
+    // Sets firstFrameShown when the window's first frame is on screen.
+    Q_INVOKABLE void watchFirstFrame(QQuickWindow *window);
+
+Q_SIGNALS:
+    void firstFrameShownChanged();
+
+public:
     // Registers the QML singletons once for this application.
     void registerQmlTypes();
 
@@ -51,4 +63,5 @@ private:
     NavigationManager *m_navigationManager = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     bool m_registered = false;
+    bool m_firstFrameShown = false;
 };

@@ -40,6 +40,7 @@ int main(int argc, char *argv[])
         return 1;
     QObject::connect(window, &QQuickWindow::frameSwapped, &application, [&] {
         std::printf("%s first frame after %lld ms\n", bare ? "bare" : "app", clock.elapsed());
+        std::fflush(stdout);
         if (screenshot.isEmpty()) {
             QCoreApplication::exit(0);
             return;

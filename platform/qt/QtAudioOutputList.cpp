@@ -5,11 +5,14 @@
 QtAudioOutputList::QtAudioOutputList(QObject *parent)
     : AudioOutputList(parent)
 {
-    connect(&m_devices, &QMediaDevices::audioOutputsChanged, this, &AudioOutputList::outputsChanged);
 }
 
 QList<AudioOutputDevice> QtAudioOutputList::outputs() const
 {
+    if (!m_devices) {
+        m_devices = std::make_unique<QMediaDevices>();
+        connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, this, &AudioOutputList::outputsChanged);
+    }
     QList<AudioOutputDevice> list;
     const QList<QAudioDevice> devices = QMediaDevices::audioOutputs();
     for (const QAudioDevice &device : devices)

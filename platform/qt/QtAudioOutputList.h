@@ -3,8 +3,12 @@
 #include "platform/AudioOutputList.h"
 
 #include <QMediaDevices>
+#include <memory>
 
 // The system's audio outputs as Qt Multimedia sees them (through the sound server).
+// The sound server is reached on the first reading of the list, not at creation, so
+// that a start-up that shows no outputs does not wait for it; changes are told from
+// then on (whoever follows them reads the list first).
 class QtAudioOutputList : public AudioOutputList
 {
     Q_OBJECT
@@ -15,5 +19,5 @@ public:
     QList<AudioOutputDevice> outputs() const override;
 
 private:
-    QMediaDevices m_devices;
+    mutable std::unique_ptr<QMediaDevices> m_devices;
 };

@@ -14,6 +14,14 @@ void QtAudioPlayerFactory::selectBackend()
 QtAudioPlayerFactory::QtAudioPlayerFactory()
 {
     selectBackend();
+}
+
+void QtAudioPlayerFactory::watchOutputs()
+{
+    // Made with the first player or device choice, not at creation: reaching the
+    // sound server is not worth the start-up's time before anything plays.
+    if (m_devices)
+        return;
     m_devices = std::make_unique<QMediaDevices>();
     QObject::connect(m_devices.get(), &QMediaDevices::audioOutputsChanged, m_devices.get(),
         [this] { applyOutputDevice(); });
@@ -26,6 +34,7 @@ AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
     AudioFileProbe::Result probe = AudioFileProbe::probe(path);
     if (!probe.error.isEmpty())
         return {nullptr, probe.error};
+    watchOutputs();
 
     // Released players go with deleteLater: a player is often let go from inside
     // one of its own signals (the end of its file).
@@ -43,6 +52,7 @@ AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
 void QtAudioPlayerFactory::setOutputDeviceId(const QByteArray &id)
 {
     m_deviceId = id;
+    watchOutputs();
     applyOutputDevice();
 }
 

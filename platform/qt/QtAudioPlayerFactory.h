@@ -31,6 +31,7 @@ public:
 
 private:
     QAudioDevice outputDevice() const;
+    void watchOutputs();
     void applyOutputDevice();
 
     QByteArray m_deviceId;

@@ -6,12 +6,10 @@
 #include <QStringList>
 #include <memory>
 
-namespace tesseract {
-class TessBaseAPI;
-}
+class TextRecognizer;
 
 // Live Text on Linux: text through Tesseract (English and Japanese models, loaded once,
-// when the analyzer is made) and codes (QR, EAN, UPC, Code 128) through ZBar, both on
+// when the analyzer is made, with the module that holds Tesseract) and codes (QR, EAN, UPC, Code 128) through ZBar, both on
 // one picture decoded at a bounded size. The code scan runs beside the text
 // recognition. Not for concurrent use: one analysis at a time.
 class TextAndCodeAnalyzer : public ImageAnalyzer
@@ -21,7 +19,7 @@ public:
     static constexpr int kLongestSide = 4096;
     static QStringList languages() { return {QStringLiteral("eng"), QStringLiteral("jpn")}; }
 
-    // None when the models cannot be loaded.
+    // None when the models (or the module) cannot be loaded.
     static std::unique_ptr<TextAndCodeAnalyzer> create();
     ~TextAndCodeAnalyzer() override;
 
@@ -30,6 +28,6 @@ public:
     ImageAnalysis analyzeImage(const QImage &image, const std::function<bool()> &cancelled);
 
 private:
-    TextAndCodeAnalyzer();
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    explicit TextAndCodeAnalyzer(std::unique_ptr<TextRecognizer> recognizer);
+    std::unique_ptr<TextRecognizer> m_recognizer;
 };

@@ -155,6 +155,32 @@ private Q_SLOTS:
         QVERIFY(ImageCodec::toPng(data).has_value());
     }
 
+    // The kind is told from the file's first bytes, without the decoder.
+    void heifIsToldByItsBrand_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("heif");
+        const auto box = [](const char *brand) {
+            return QByteArray::fromHex("00000018") + "ftyp" + brand + QByteArray::fromHex("00000000") + "mif1heic";
+        };
+        QTest::newRow("heic") << box("heic") << true;
+        QTest::newRow("heix") << box("heix") << true;
+        QTest::newRow("sequence") << box("hevc") << true;
+        QTest::newRow("avif") << box("avif") << true;
+        QTest::newRow("mp4 video") << box("isom") << false;
+        QTest::newRow("m4a audio") << box("M4A ") << false;
+        QTest::newRow("no ftyp box") << QByteArray::fromHex("00000018") + "moovheic" << false;
+        QTest::newRow("box too short") << QByteArray::fromHex("00000004") + "ftypheic" << false;
+        QTest::newRow("cut short") << QByteArray("\0\0\0\x18" "ftyphe", 10) << false;
+        QTest::newRow("jpeg") << QByteArray::fromHex("ffd8ffe000104a4649460001") << false;
+    }
+    void heifIsToldByItsBrand()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, heif);
+        QCOMPARE(HeifImage::isHeif(head), heif);
+    }
+
     void refusesWhatItMustNotAllocate_data()
     {
         QTest::addColumn<QByteArray>("data");

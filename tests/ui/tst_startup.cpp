@@ -48,7 +48,24 @@ private Q_SLOTS:
         QVERIFY(app.hasNavigationManager());
         auto *window = qobject_cast<QQuickWindow *>(app.engine()->rootObjects().first());
         QVERIFY(window);
+        // Before the first frame: the Files screen is there; the bar, the strip's blur
+        // and the start-up task wait for that frame.
+        auto *barLoader = window->findChild<QObject *>(QStringLiteral("nowPlayingBarLoader"));
+        auto *blurLoader = window->findChild<QObject *>(QStringLiteral("backdropBlur"));
+        QVERIFY(barLoader && blurLoader);
+        QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("filesList")));
+        QVERIFY(!app.firstFrameShown());
+        QVERIFY(!barLoader->property("item").value<QObject *>());
+        QVERIFY(!blurLoader->property("item").value<QObject *>());
+        QVERIFY(!console.lines().contains(QStringLiteral("Creating placeholder files")));
+
+        bool swapped = false;
+        connect(window, &QQuickWindow::frameSwapped, this, [&] { swapped = true; }, Qt::QueuedConnection);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(app.firstFrameShown());
+        QVERIFY(swapped);
+        QTRY_VERIFY(barLoader->property("item").value<QObject *>());
+        QTRY_VERIFY(blurLoader->property("item").value<QObject *>());
         QTRY_VERIFY(console.lines().contains(QStringLiteral("Creating placeholder files")));
         QCOMPARE(console.lines().count(QStringLiteral("Creating placeholder files")), 1);
 

@@ -90,8 +90,9 @@ Item {
         function test_barIsMadeAfreshWhenShownAgain() {
             const view = createTemporaryObject(rootView, top)
             const bar = findChild(view, "nowPlayingBar")
+            // Made once the window has shown its first frame.
+            tryVerify(() => bar.children[bar.children.length - 1].item)
             const first = bar.children[bar.children.length - 1].item
-            verify(first)
             NowPlayingBarManager.isKeyboardShowing = true
             NowPlayingBarManager.isKeyboardShowing = false
             const second = bar.children[bar.children.length - 1].item

@@ -24,9 +24,12 @@ Item {
             for (const name of names)
                 MediaPlayerManager.playLast(ViewPaths.file(name, "mp3", "/nowhere/" + name + ".mp3", FileType.audio))
         }
+        // The bar is made once the window has shown its first frame.
         function barItem(view) {
             const place = findChild(view, "nowPlayingBar")
-            return place.children[place.children.length - 1].item
+            const loader = place.children[place.children.length - 1]
+            tryVerify(() => loader.item)
+            return loader.item
         }
 
         function test_emptyQueue() {
