@@ -24,37 +24,47 @@ done
 [ -f "$FIX/song.mp3" ] || bench/make_nowplaying_fixtures.sh "$FIX" >/dev/null
 
 export XDG_DATA_HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d)
-Xvfb :97 -screen 0 430x932x24 >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-sleep 1
-export DISPLAY=:97
+. bench/xvfb.sh
+start_xvfb 430x932x24
 
 hz=$(getconf CLK_TCK)
-# CPU seconds a command uses over SECONDS_PLAYED, after 3 s to start up.
-cpu() {
-    "$@" >/dev/null 2>&1 &
-    local pid=$! a b
+frames_out=$(mktemp)
+trap 'kill $xvfb 2>/dev/null; rm -f "$frames_out"' EXIT
+# The last "frames N" the bench binary printed (0 for a command that prints none).
+frames_now() { sed -n 's/^frames //p' "$frames_out" | tail -n 1 | grep . || echo 0; }
+# measure NAME COMMAND...: sets $NAME to the CPU seconds COMMAND uses over
+# SECONDS_PLAYED, after 3 s to start up, and $NAME_fps to the frames it drew a second
+# meanwhile.
+measure() {
+    local name=$1
+    shift
+    "$@" >"$frames_out" 2>/dev/null &
+    local pid=$! a b fa fb
     sleep 3
     a=$(awk '{print $14 + $15}' /proc/$pid/stat)
+    fa=$(frames_now)
     sleep "$SECONDS_PLAYED"
     b=$(awk '{print $14 + $15}' /proc/$pid/stat)
+    fb=$(frames_now)
     kill $pid; wait $pid 2>/dev/null || true
-    echo "scale=2; ($b - $a) / $hz" | bc
+    printf -v "$name" %s "$(echo "scale=2; ($b - $a) / $hz" | bc)"
+    printf -v "${name}_fps" %s "$(echo "scale=1; ($fb - $fa) / $SECONDS_PLAYED" | bc)"
 }
 song="$FIX/song.mp3"
-gst=$(cpu gst-play-1.0 --no-interactive -q "$song")
-sheet=$(cpu "$BIN" play --sheet "$song")
-bar=$(cpu "$BIN" play "$song")
-bare=$(cpu "$BIN" bare)
+measure gst gst-play-1.0 --no-interactive -q "$song"
+measure sheet "$BIN" play --sheet "$song"
+measure bar "$BIN" play "$song"
+measure bare "$BIN" bare
 ratio() { echo "scale=2; $1 / $gst" | bc; }
 echo "CPU over ${SECONDS_PLAYED} s: gst-play-1.0 ${gst} s, sheet open ${sheet} s, bar only ${bar} s"
 echo "ratios: sheet open $(ratio "$sheet")x (at most 3x), bar only $(ratio "$bar")x (at most 2x)"
-echo "reference: a bare window scrolling one line ${bare} s, $(ratio "$bare")x"
+echo "frames a second: sheet open ${sheet_fps}, bar only ${bar_fps}"
+echo "reference: a bare window scrolling one line ${bare} s, $(ratio "$bare")x, ${bare_fps} frames a second"
 if [ -n "${SOFTWARE:-}" ]; then
-    ssheet=$(QT_QUICK_BACKEND=software cpu "$BIN" play --sheet "$song")
-    sbar=$(QT_QUICK_BACKEND=software cpu "$BIN" play "$song")
-    echo "software scene graph: sheet open ${ssheet} s, $(ratio "$ssheet")x; bar only ${sbar} s, $(ratio "$sbar")x"
+    QT_QUICK_BACKEND=software measure ssheet "$BIN" play --sheet "$song"
+    QT_QUICK_BACKEND=software measure sbar "$BIN" play "$song"
+    echo "software scene graph: sheet open ${ssheet} s, $(ratio "$ssheet")x, ${ssheet_fps} frames a second;" \
+        "bar only ${sbar} s, $(ratio "$sbar")x, ${sbar_fps} frames a second"
 fi
 
 one=$("$BIN" open --entries 1 --rounds 15 "$song" 2>/dev/null)

@@ -17,6 +17,11 @@ qt_add_qml_module(sonvale_ui
     QML_FILES ${_qml_files}
     SOURCES ${_ui_sources}
 )
+# Shaders of our own effects, compiled for every graphics API.
+qt_add_shaders(sonvale_ui "sonvale_ui_shaders"
+    PREFIX "/"
+    FILES nowplaying/shaders/marquee.frag
+)
 target_include_directories(sonvale_ui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sonvale_ui PUBLIC
     sonvale_core sonvale_platform blocksmith blocksmithplugin

@@ -30,7 +30,8 @@ void MarqueeState::setText(const QString &text)
     setAnimate(false);
     const quint64 generation = ++m_generation;
     QTimer::singleShot(0, this, [this, generation] {
-        if (generation == m_generation && !m_decisionPending)
+        // A line off screen stays still until it appears again.
+        if (generation == m_generation && m_shown && !m_decisionPending)
             setAnimate(scrolls());
     });
 }
@@ -83,6 +84,7 @@ int MarqueeState::startDelayMs() const
 
 void MarqueeState::appear()
 {
+    m_shown = true;
     if (m_availableWidth > 0) {
         m_decisionPending = false;
         setAnimate(scrolls());
@@ -93,6 +95,7 @@ void MarqueeState::appear()
 
 void MarqueeState::disappear()
 {
+    m_shown = false;
     m_decisionPending = false;
     ++m_generation;
     setAnimate(false);

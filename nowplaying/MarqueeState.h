@@ -84,6 +84,8 @@ private:
     double m_startDelay = 0;
     bool m_animate = false;
     bool m_decisionPending = false;
+    // Between appear() and disappear().
+    bool m_shown = false;
     bool m_running = false;
     qint64 m_runStart = 0;
     double m_offset = 0;

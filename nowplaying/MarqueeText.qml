@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
@@ -47,7 +46,8 @@ Item {
         startDelay: root.startDelay
     }
 
-    Component.onCompleted: marquee.appear()
+    // Made hidden (under a hidden parent), it waits for being shown.
+    Component.onCompleted: if (visible) marquee.appear()
     Component.onDestruction: marquee.disappear()
     onVisibleChanged: visible ? marquee.appear() : marquee.disappear()
 
@@ -78,6 +78,7 @@ Item {
 
         readonly property real offset: marquee.offset
 
+        // Without shader effects: the two copies themselves, moved.
         Item {
             id: copies
             anchors.fill: parent
@@ -98,43 +99,37 @@ Item {
             }
         }
 
-        Row {
-            id: fadeMask
-            anchors.fill: parent
+        // With them: one picture of the text and its gap, rendered again only when the
+        // text changes; the shader draws both copies from it and fades the ends, so a
+        // step of the scroll is one frame of the window and no re-rendered layer.
+        Text {
+            id: picture
             visible: false
-            Item { width: 2; height: parent.height }
-            Rectangle {
-                width: root.leftFade
-                height: parent.height
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 1; color: "black" }
-                }
-            }
-            Rectangle {
-                width: Math.max(0, fadeMask.width - 4 - root.leftFade - root.rightFade)
-                height: parent.height
-                color: "black"
-            }
-            Rectangle {
-                width: root.rightFade
-                height: parent.height
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "black" }
-                    GradientStop { position: 1; color: "transparent" }
-                }
-            }
-            Item { width: 2; height: parent.height }
+            text: root.text
+            font: root.font
+            color: root.color
+            textFormat: Text.PlainText
         }
-
-        OpacityMask {
-            anchors.fill: parent
+        ShaderEffectSource {
+            id: pictureTexture
+            visible: false
+            sourceItem: root.fades ? picture : null
+            sourceRect: Qt.rect(0, 0, Math.ceil(marquee.travel), Math.ceil(root.height))
+        }
+        ShaderEffect {
+            objectName: "marqueeStrip"
+            width: parent.width
+            height: Math.ceil(root.height)
             visible: root.fades
-            source: copies
-            maskSource: fadeMask
+            readonly property var source: pictureTexture
+            readonly property real stripWidth: width
+            readonly property real offset: strip.offset
+            readonly property real restX: root.leftFade
+            readonly property real travel: marquee.travel
+            readonly property real textureWidth: Math.ceil(marquee.travel)
+            readonly property real leftFade: root.leftFade
+            readonly property real rightFade: root.rightFade
+            fragmentShader: "qrc:/nowplaying/shaders/marquee.frag.qsb"
         }
-
     }
 }

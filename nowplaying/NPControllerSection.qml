@@ -22,14 +22,18 @@ ColumnLayout {
         Layout.bottomMargin: 4
         DropShadow {
             anchors.fill: artwork
+            visible: artwork.rounds
             source: artwork
             radius: 10
             samples: 21
             color: Qt.rgba(0, 0, 0, 0.1)
             cached: true
         }
+        // With shader effects the shadow's cached picture holds the artwork too; the
+        // item itself would draw it a second time in every frame.
         ArtworkImage {
             id: artwork
+            visible: !rounds
             objectName: "sheetArtwork"
             anchors.fill: parent
             radius: 16

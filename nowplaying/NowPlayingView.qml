@@ -41,12 +41,16 @@ Item {
     }
 
     readonly property bool isDark: KitStyle.palette.window.hslLightness < 0.5
+    // Without shader effects (the software renderer) the backdrop is drawn as it is.
+    readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
 
-    // One opaque picture, drawn again only when the artwork changes: every frame of a
-    // scrolling line redraws the whole window, so the backdrop costs one fill, not two.
+    // The backdrop is rendered into one picture again only when the artwork changes, and
+    // shown opaque: every frame of a scrolling line redraws the whole window, so it
+    // costs one fill, not a fill and a blended blur on top.
     Item {
         id: backdrop
         anchors.fill: parent
+        visible: !root.hasShaders
         Rectangle {
             anchors.fill: parent
             color: root.isDark ? "black" : "white"
@@ -68,9 +72,22 @@ Item {
             source: backdropArt
             radius: 64
             transparentBorder: true
-            cached: true
             opacity: 0.3
         }
+    }
+    ShaderEffectSource {
+        id: backdropPicture
+        visible: false
+        // Shown at its own size: the nearest texel is the exact one, and cheaper to fetch.
+        smooth: false
+        sourceItem: root.hasShaders ? backdrop : null
+    }
+    ShaderEffect {
+        objectName: "sheetBackdrop"
+        visible: root.hasShaders
+        anchors.fill: parent
+        readonly property var source: backdropPicture
+        blending: false
     }
 
     ListView {

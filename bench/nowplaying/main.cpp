@@ -2,13 +2,15 @@
 // benchmarks and screen checks.
 //   sonvale-nowplaying-bench play [--sheet] FILE...
 //       queues the files, plays the first and, with --sheet, opens the now-playing
-//       sheet once the window is up; runs until it is stopped
+//       sheet once the window is up; runs until it is stopped, printing once a second
+//       "frames N", the frames swapped so far
 //   sonvale-nowplaying-bench open --entries N [--rounds R] FILE
 //       queues the file N times, then R times taps the bar and prints the time from
 //       the tap to the first frame that shows the sheet's content, and closes it again
 //   sonvale-nowplaying-bench bare
 //       a bare Qt Quick window of the same size scrolling one line of text a point 30
-//       times a second, and nothing else: what any scrolling line costs here
+//       times a second, and nothing else: what any scrolling line costs here (prints
+//       its frames like play)
 #include "app/ui/SonvaleApp.h"
 #include "managers/MediaPlayerManager.h"
 
@@ -98,6 +100,20 @@ struct OpenBench
     }
 };
 
+// Counts the window's swapped frames (render thread) and prints the total once a
+// second, so a caller can tell how many frames a stretch of time drew.
+void countFrames(QQuickWindow *window)
+{
+    static std::atomic<qint64> frames{0};
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [] { ++frames; }, Qt::DirectConnection);
+    auto *timer = new QTimer(window);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        std::printf("frames %lld\n", qlonglong(frames.load()));
+        std::fflush(stdout);
+    });
+    timer->start(1000);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -125,7 +141,11 @@ int main(int argc, char *argv[])
                         "ApplicationWindow { width: 430; height: 860; visible: true\n"
                         "  Text { id: line; y: 820; font.pixelSize: 15; text: 'A Title Far Too Long To Fit Beside The Buttons'\n"
                         "    Timer { interval: 33; repeat: true; running: true; onTriggered: line.x = (line.x - 1) % 300 } } }");
-        return engine.rootObjects().isEmpty() ? 1 : QCoreApplication::exec();
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        if (!window)
+            return 1;
+        countFrames(window);
+        return QCoreApplication::exec();
     }
     if ((mode != QLatin1String("play") && mode != QLatin1String("open")) || args.isEmpty()) {
         std::fprintf(stderr, "usage: sonvale-nowplaying-bench play [--sheet] FILE... | open --entries N [--rounds R] FILE | bare\n");
@@ -150,6 +170,7 @@ int main(int argc, char *argv[])
     player->play();
 
     if (mode == QLatin1String("play")) {
+        countFrames(window);
         if (sheet)
             QTimer::singleShot(500, [root] { root->setProperty("isNowPlayingSheetPresented", true); });
         return QCoreApplication::exec();

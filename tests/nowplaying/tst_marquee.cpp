@@ -143,6 +143,23 @@ private Q_SLOTS:
         QVERIFY(!marquee->animate());
     }
 
+    void aHiddenLineStaysStillWhenItsTextChanges()
+    {
+        // The bar's title under the open sheet: a new long title must not start a
+        // scroll nobody sees, which would still draw a frame every tick.
+        const auto marquee = shown(QStringLiteral("Short"), 50, 100);
+        marquee->disappear();
+        marquee->setText(QStringLiteral("A title far too long for its room"));
+        marquee->setTextWidth(500);
+        QCoreApplication::processEvents();
+        QVERIFY(!marquee->animate());
+        QVERIFY(!marquee->isRunning());
+        QVERIFY(!MarqueeClock::instance().isRunning());
+        marquee->appear();
+        QVERIFY(marquee->animate());
+        QVERIFY(marquee->isRunning());
+    }
+
     void decidesOnceItHasBeenGivenAWidth()
     {
         // Laid out after it appeared: the decision waits for the width.
