@@ -347,9 +347,10 @@ private Q_SLOTS:
         screen->editAllTags();
         const NavigationPath &path = *rig.navigation.filesTabPath();
         QCOMPARE(path.count(), 1);
-        QCOMPARE(path.at(0).kind(), ViewPath::Kind::tagEditorMultiple);
+        const ViewPath opened = path.at(0);
+        QCOMPARE(opened.kind(), ViewPath::Kind::tagEditorMultiple);
         QStringList names;
-        for (const FSFile &f : path.at(0).files())
+        for (const FSFile &f : opened.files())
             names << f.name;
         QCOMPARE(names, (QStringList{"x", "z"}));
 
