@@ -607,8 +607,9 @@ private Q_SLOTS:
         screen->extractZIP(archiveRow(rig, *screen, "Big"));
         QTRY_VERIFY(screen->state()->extractionPercentage() > 0);
         screen.reset();
-        // The extraction runs to its end without the screen, then lets the device sleep.
-        QCOMPARE(rig.inhibitor->held.size(), 1);
+        // The extraction runs to its end without the screen (on a fast machine it may
+        // be done already), then lets the device sleep: one inhibition, released.
+        QCOMPARE(rig.inhibitor->last, quint64(1));
         QTRY_VERIFY_WITH_TIMEOUT(rig.inhibitor->held.isEmpty(), 30000);
         QTRY_VERIFY(!ExtractionJob::isRunningFor(rig.documents + "/Big.zip"));
         QCOMPARE(tree(rig.documents + "/Big").size(), 12);
