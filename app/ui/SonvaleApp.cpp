@@ -195,6 +195,11 @@ void SonvaleApp::runStartupTask()
     m_fileManager->createPlaceholderFiles();
 }
 
+QQuickWindow *SonvaleApp::window() const
+{
+    return m_engine ? qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0)) : nullptr;
+}
+
 void SonvaleApp::watchFirstFrame(QQuickWindow *window)
 {
     if (!window || m_firstFrameShown)

@@ -38,6 +38,8 @@ public:
     // The same without the event loop; returns false when the window could not be made.
     bool load();
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    // The window load() made, or null before it or when it could not be made.
+    QQuickWindow *window() const;
 
     // The start-up task the root view runs when it appears.
     Q_INVOKABLE void runStartupTask();

@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     SonvaleApp app;
     if (!app.load())
         return 1;
-    auto *window = qobject_cast<QQuickWindow *>(app.engine()->rootObjects().value(0));
+    auto *window = app.window();
     if (!window)
         return 1;
 

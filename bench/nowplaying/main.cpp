@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
     }
     if (!app.load())
         return 1;
-    auto *window = qobject_cast<QQuickWindow *>(app.engine()->rootObjects().value(0));
+    auto *window = app.window();
     QObject *root = window ? rootView(window) : nullptr;
     if (!root)
         return 1;

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
     } else {
         app = std::make_unique<SonvaleApp>();
         if (app->load())
-            window = qobject_cast<QQuickWindow *>(app->engine()->rootObjects().value(0));
+            window = app->window();
     }
     if (!window)
         return 1;
