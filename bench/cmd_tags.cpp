@@ -4,7 +4,7 @@
 #include "platform/PosixFiles.h"
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
-#include "tageditor/TagFileWriter.h"
+#include "tags/TagFileWriter.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tageditor/TagFileReader.h"
+#include "tags/TagFileReader.h"
 
 #include <QString>
 

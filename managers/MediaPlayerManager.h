@@ -2,7 +2,7 @@
 
 #include "managers/AlbumArt.h"
 #include "managers/CurrentFileTags.h"
-#include "managers/PlaybackServices.h"
+#include "platform/PlaybackServices.h"
 #include "managers/QueueListModel.h"
 #include "model/FSFile.h"
 #include "model/RepeatMode.h"

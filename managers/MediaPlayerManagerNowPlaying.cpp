@@ -6,7 +6,7 @@
 #include "platform/ArtworkFileCache.h"
 #include "platform/Bundle.h"
 #include "platform/Console.h"
-#include "platform/EmbeddedArtwork.h"
+#include "tags/EmbeddedArtwork.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

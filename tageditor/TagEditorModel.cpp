@@ -2,10 +2,10 @@
 
 #include "platform/Console.h"
 #include "platform/MainThread.h"
-#include "tageditor/TagFileReader.h"
-#include "tageditor/TagMerge.h"
+#include "tags/TagFileReader.h"
+#include "tags/TagMerge.h"
 #include "tageditor/TagReadStep.h"
-#include "tageditor/TagSaveBatch.h"
+#include "tags/TagSaveBatch.h"
 
 #include <QSet>
 #include <QThreadPool>

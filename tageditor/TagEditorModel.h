@@ -2,10 +2,10 @@
 
 #include "model/FSFile.h"
 #include "tageditor/SaveState.h"
-#include "tageditor/Tag.h"
+#include "tags/Tag.h"
 #include "tageditor/TagReadStep.h"
-#include "tageditor/TagSnapshot.h"
-#include "tageditor/TagTyped.h"
+#include "tags/TagSnapshot.h"
+#include "tags/TagTyped.h"
 
 #include <QHash>
 #include <QList>

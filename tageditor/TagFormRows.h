@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tageditor/FocusedField.h"
-#include "tageditor/Tag.h"
+#include "tags/Tag.h"
 #include "tageditor/TagFieldFilter.h"
 
 #include <QAbstractListModel>

@@ -1,9 +1,9 @@
 #include "tageditor/TagReadStep.h"
 
 #include "platform/Console.h"
-#include "tageditor/TagFileReader.h"
-#include "tageditor/TagMerge.h"
-#include "tageditor/TagSaver.h"
+#include "tags/TagFileReader.h"
+#include "tags/TagMerge.h"
+#include "tags/TagSaver.h"
 
 namespace TagReadStep {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/FSFile.h"
-#include "tageditor/TagSnapshot.h"
-#include "tageditor/TagTyped.h"
+#include "tags/TagSnapshot.h"
+#include "tags/TagTyped.h"
 
 #include <optional>
 

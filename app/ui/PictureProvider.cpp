@@ -2,7 +2,7 @@
 
 #include "platform/AssetCatalog.h"
 #include "platform/Console.h"
-#include "platform/EmbeddedArtwork.h"
+#include "tags/EmbeddedArtwork.h"
 #include "platform/ImageSource.h"
 #include "platform/PictureMemory.h"
 #include "platform/qt/ImageDecoder.h"

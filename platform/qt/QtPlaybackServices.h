@@ -1,6 +1,6 @@
 #pragma once
 
-#include "managers/PlaybackServices.h"
+#include "platform/PlaybackServices.h"
 
 // The playback services of the running application: the GStreamer-backed player
 // and, when a session bus is reachable, the MPRIS 2 player for the desktop's media

@@ -5,7 +5,7 @@
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
 #include "platform/UserDefaults.h"
-#include "tageditor/TagFileReader.h"
+#include "tags/TagFileReader.h"
 
 #include <QFile>
 #include <QQmlEngine>

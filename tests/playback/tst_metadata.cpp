@@ -1,9 +1,9 @@
 #include "common/TestSandbox.h"
-#include "platform/EmbeddedArtwork.h"
+#include "tags/EmbeddedArtwork.h"
 #include "platform/qt/QtImageCodec.h"
 #include "playback_helpers.h"
 #include "tageditor/TagEditorModel.h"
-#include "tageditor/TagSaver.h"
+#include "tags/TagSaver.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 #include "id3_helpers.h"
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
-#include "tageditor/TagFileReader.h"
+#include "tags/TagFileReader.h"
 
 #include "platform/PosixFiles.h"
 

@@ -5,7 +5,7 @@
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorScreen.h"
 #include "tageditor/TagFieldFilter.h"
-#include "tageditor/TagFileReader.h"
+#include "tags/TagFileReader.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "common/TestSandbox.h"
 #include "tageditor/FocusedField.h"
-#include "tageditor/Tag.h"
-#include "tageditor/TagMerge.h"
+#include "tags/Tag.h"
+#include "tags/TagMerge.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "tageditor/DecimalNumber.h"
+#include "tags/DecimalNumber.h"
 
 #include <QChar>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/FSFile.h"
-#include "tageditor/Id3v23Frames.h"
-#include "tageditor/Tag.h"
-#include "tageditor/TagFileWriter.h"
-#include "tageditor/TagSnapshot.h"
+#include "tags/Id3v23Frames.h"
+#include "tags/Tag.h"
+#include "tags/TagFileWriter.h"
+#include "tags/TagSnapshot.h"
 
 #include <QByteArray>
 #include <QString>

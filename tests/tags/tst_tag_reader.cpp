@@ -1,6 +1,6 @@
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
-#include "tageditor/TagFileReader.h"
+#include "tags/TagFileReader.h"
 
 #include <QtTest>
 

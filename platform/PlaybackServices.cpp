@@ -1,4 +1,4 @@
-#include "managers/PlaybackServices.h"
+#include "platform/PlaybackServices.h"
 
 #include "platform/FakeAudioOutputList.h"
 #include "platform/FakeAudioPlayer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tageditor/Id3v23Frames.h"
+#include "tags/Id3v23Frames.h"
 
 #include <QByteArray>
 #include <QString>

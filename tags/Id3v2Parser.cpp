@@ -1,7 +1,7 @@
-#include "tageditor/Id3v2Parser.h"
+#include "tags/Id3v2Parser.h"
 
-#include "tageditor/DecimalNumber.h"
-#include "tageditor/Id3v2Header.h"
+#include "tags/DecimalNumber.h"
+#include "tags/Id3v2Header.h"
 
 #include <QStringList>
 #include <QtEndian>

@@ -1,10 +1,10 @@
-#include "tageditor/TagFileReader.h"
+#include "tags/TagFileReader.h"
 
 #include "platform/FileErrors.h"
 #include "platform/FileHandle.h"
 #include "platform/PosixFiles.h"
-#include "tageditor/Id3v2Header.h"
-#include "tageditor/Id3v2Parser.h"
+#include "tags/Id3v2Header.h"
+#include "tags/Id3v2Parser.h"
 
 #include <QThreadPool>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "tageditor/Id3v2Header.h"
+#include "tags/Id3v2Header.h"
 
 Id3v2Header Id3v2Header::parse(const QByteArray &firstBytes)
 {

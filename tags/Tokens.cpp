@@ -1,4 +1,4 @@
-#include "tageditor/Tokens.h"
+#include "tags/Tokens.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
-#include "tageditor/TagSaver.h"
+#include "tags/TagSaver.h"
 
 #include "platform/Console.h"
 #include "platform/FileErrors.h"
 #include "platform/ImageCodec.h"
-#include "tageditor/DecimalNumber.h"
-#include "tageditor/Id3v23Serializer.h"
-#include "tageditor/TagFileWriter.h"
-#include "tageditor/Tokens.h"
+#include "tags/DecimalNumber.h"
+#include "tags/Id3v23Serializer.h"
+#include "tags/TagFileWriter.h"
+#include "tags/Tokens.h"
 
 namespace {
 

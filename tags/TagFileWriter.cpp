@@ -1,8 +1,8 @@
-#include "tageditor/TagFileWriter.h"
+#include "tags/TagFileWriter.h"
 
 #include "platform/FileErrors.h"
 #include "platform/PosixFiles.h"
-#include "tageditor/Id3v2Header.h"
+#include "tags/Id3v2Header.h"
 
 #include <QList>
 #include <QRandomGenerator>

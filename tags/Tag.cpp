@@ -1,4 +1,4 @@
-#include "tageditor/Tag.h"
+#include "tags/Tag.h"
 
 namespace {
 std::optional<QString> decimalText(const std::optional<qint64> &value)

@@ -1,6 +1,6 @@
 #include "common/TestSandbox.h"
 #include "platform/AppInfo.h"
-#include "tageditor/Tokens.h"
+#include "tags/Tokens.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
-#include "tageditor/Id3v23Serializer.h"
-#include "tageditor/Id3v2Header.h"
-#include "tageditor/TagFileReader.h"
+#include "tags/Id3v23Serializer.h"
+#include "tags/Id3v2Header.h"
+#include "tags/TagFileReader.h"
 
 #include <QtTest>
 

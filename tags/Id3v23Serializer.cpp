@@ -1,7 +1,7 @@
-#include "tageditor/Id3v23Serializer.h"
+#include "tags/Id3v23Serializer.h"
 
 #include "platform/PosixFiles.h"
-#include "tageditor/Id3v2Header.h"
+#include "tags/Id3v2Header.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
-#include "tageditor/Id3v23Serializer.h"
+#include "tags/Id3v23Serializer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

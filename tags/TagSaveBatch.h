@@ -1,8 +1,8 @@
 #pragma once
 
 #include "model/FSFile.h"
-#include "tageditor/Tag.h"
-#include "tageditor/TagSnapshot.h"
+#include "tags/Tag.h"
+#include "tags/TagSnapshot.h"
 
 #include <QList>
 #include <functional>

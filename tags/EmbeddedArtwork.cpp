@@ -1,11 +1,11 @@
-#include "platform/EmbeddedArtwork.h"
+#include "tags/EmbeddedArtwork.h"
 
 #include "platform/FileErrors.h"
 #include "platform/FileHandle.h"
 #include "platform/ImageCodec.h"
 #include "platform/PosixFiles.h"
-#include "tageditor/Id3v2Parser.h"
-#include "tageditor/TagFileReader.h"
+#include "tags/Id3v2Parser.h"
+#include "tags/TagFileReader.h"
 
 #include <QList>
 #include <QtEndian>

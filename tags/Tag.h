@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tageditor/TagTyped.h"
+#include "tags/TagTyped.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,9 +2,9 @@
 #include "id3_helpers.h"
 #include "platform/ImageCodec.h"
 #include "platform/qt/QtImageCodec.h"
-#include "tageditor/Id3v23Serializer.h"
-#include "tageditor/TagFileReader.h"
-#include "tageditor/TagSaver.h"
+#include "tags/Id3v23Serializer.h"
+#include "tags/TagFileReader.h"
+#include "tags/TagSaver.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tageditor/TagSnapshot.h"
+#include "tags/TagSnapshot.h"
 
 #include <QByteArray>
 #include <QString>

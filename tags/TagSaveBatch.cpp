@@ -1,6 +1,6 @@
-#include "tageditor/TagSaveBatch.h"
+#include "tags/TagSaveBatch.h"
 
-#include "tageditor/TagSaver.h"
+#include "tags/TagSaver.h"
 
 #include <QThreadPool>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
-#include "tageditor/TagFileWriter.h"
+#include "tags/TagFileWriter.h"
 
 #include "platform/PosixFiles.h"
 

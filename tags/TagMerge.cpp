@@ -1,8 +1,8 @@
-#include "tageditor/TagMerge.h"
+#include "tags/TagMerge.h"
 
 #include "model/Text.h"
 #include "platform/Console.h"
-#include "platform/EmbeddedArtwork.h"
+#include "tags/EmbeddedArtwork.h"
 
 namespace {
 
