@@ -39,7 +39,7 @@ private Q_SLOTS:
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setResizeMode(QQuickView::SizeViewToRootObject);
-        view.setSource(QUrl::fromLocalFile(QFINDTESTDATA("gallery/Gallery.qml")));
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(SONVALE_TEST_DIR "/gallery/Gallery.qml")));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -57,7 +57,7 @@ void writeText(const QString &path, const QString &text)
 
 QString script()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../scripts/attributions.py"));
+    return QStringLiteral(SONVALE_SOURCE_DIR "/scripts/attributions.py");
 }
 
 // The common licences a copyright file refers to instead of quoting them.
