@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """Writes the attributions screen's records: one per component the program links and
-ships, in a fixed order, each with the full licence text of its installed Debian
-packages. A record's text is each package's copyright file followed by every common
-licence those files refer to instead of quoting it, in full. Nothing is typed by hand:
-a missing copyright file or common licence fails the build, naming the component.
+ships, in a fixed order, then one per distinct licence text. A component's record names
+its copyright holders and the licences that apply to what the program ships; each
+licence's full text stands once, in a record of its own, however many components it
+covers. Everything comes from the installed Debian packages' copyright files and the
+common licences they refer to; nothing is typed by hand. A missing copyright file or
+common licence fails the build, naming the component.
+
+Copyright files in Debian's machine-readable format are read paragraph by paragraph;
+paragraphs that cover only the packaging, tests, examples or documentation are left
+out, since none of that is shipped. A copyright file in free form is shown whole in
+its component's record.
 """
 
 import argparse
@@ -66,9 +73,117 @@ def references(text):
     return names
 
 
-def record(name, packages, doc_root, licenses_root, used):
-    parts = []
-    licences = []
+def paragraphs(text):
+    """The copyright file's paragraphs as {field: [first line, continuation lines...]}."""
+    result = []
+    fields, key = {}, None
+    for line in text.split("\n") + [""]:
+        if not line.strip():
+            if fields:
+                result.append(fields)
+            fields, key = {}, None
+        elif line[:1] in (" ", "\t"):
+            if key:
+                fields[key].append(line)
+        else:
+            match = re.match(r"([A-Za-z][A-Za-z0-9-]*):\s?(.*)$", line)
+            key = match.group(1).lower() if match else None
+            if key:
+                fields[key] = [match.group(2)]
+    return result
+
+
+def machine_readable(text):
+    first = paragraphs(text)[:1]
+    return bool(first) and "format" in first[0]
+
+
+def continuation(lines):
+    """A field's continuation lines as text: the leading space goes, "." is an empty line."""
+    out = []
+    for line in lines:
+        line = line[1:] if line[:1] in (" ", "\t") else line
+        out.append("" if line.strip() == "." else line)
+    return "\n".join(out).strip("\n")
+
+
+NOT_SHIPPED = {"debian", "test", "tests", "testdata", "examples", "example", "doc", "docs",
+               "benchmarks", "tutorials"}
+
+
+def shipped(patterns):
+    """False when every pattern of a Files field lies in packaging, tests, examples or docs."""
+    def inside(pattern):
+        return any(part.lower() in NOT_SHIPPED for part in pattern.split("/")[:-1]) \
+            or pattern.lower() in NOT_SHIPPED
+    return not patterns or not all(inside(p) for p in patterns)
+
+
+YEARS = re.compile(r"^(?:copyright\b\s*)?(?:\(c\)\s*|©\s*)*[\d\s,\-–/?]*(?:\bby\b\s*)?", re.I)
+
+
+def holder(line):
+    line = line.strip()
+    if line in ("", "."):
+        return ""
+    return YEARS.sub("", line, count=1).strip(" ,") or line
+
+
+def licence_terms(expression):
+    """The licence names an expression joins: "LGPL-3 or GPL-2", "GPL-3 with Qt-1.0 exception"."""
+    terms = re.split(r"\s*,\s*(?:(?:or|and)\s+)?|\s+(?:or|and)\s+|\s*\|\s*", expression.strip())
+    return [t.strip("() ") for t in terms if t.strip("() ")]
+
+
+def normalised(text):
+    return " ".join(text.split())
+
+
+class Licences:
+    """The distinct licence texts, in the order first met, each under a unique title."""
+
+    def __init__(self, licenses_root, used):
+        self.root = licenses_root
+        self.used = used
+        self.records = []      # [title, text]
+        self.by_text = {}      # normalised text -> title
+
+    def common(self, name, component):
+        path = os.path.join(self.root, name)
+        try:
+            text = read_text(path)
+        except MissingFile:
+            raise SystemExit(f"attributions: the licence text {name} that {component} refers to "
+                             f"is missing: {path}")
+        self.used.append(path)
+        return text
+
+    def add(self, name, text, component):
+        """The title under which this licence text stands, adding it when new. The common
+        licences a text points at stand in records of their own, once each, headed by the
+        path the text names, so the reference can be followed."""
+        for reference in references(text):
+            self.add_text(f"{reference} (full text)",
+                          f"{COMMON_LICENSES}/{reference}\n\n{self.common(reference, component)}")
+        return self.add_text(name, text)
+
+    def add_text(self, name, text):
+        key = normalised(text)
+        if not key:
+            return None
+        if key in self.by_text:
+            return self.by_text[key]
+        titles = {title for title, _ in self.records}
+        title, n = name, 2
+        while title in titles:
+            title, n = f"{name} ({n})", n + 1
+        self.records.append([title, text if text.endswith("\n") else text + "\n"])
+        self.by_text[key] = title
+        return title
+
+
+def component_record(name, packages, doc_root, licences, used):
+    holders, terms, freeform = [], [], []
     for package in packages:
         path = os.path.join(doc_root, package, "copyright")
         try:
@@ -77,24 +192,49 @@ def record(name, packages, doc_root, licenses_root, used):
             raise SystemExit(f"attributions: no copyright file for {name}: {path} is missing "
                              f"(install the package {package})")
         used.append(path)
-        if text not in parts:  # packages built from one source share one file
-            parts.append(text)
-        for licence in references(text):
-            if licence not in licences:
-                licences.append(licence)
-    for licence in licences:
-        path = os.path.join(licenses_root, licence)
-        try:
-            text = read_text(path)
-        except MissingFile:
-            raise SystemExit(f"attributions: the licence text {licence} that {name} refers to "
-                             f"is missing: {path}")
-        used.append(path)
-        # Headed by the path the copyright file names, so the reference can be followed.
-        parts.append(f"{COMMON_LICENSES}/{licence}\n\n{text}")
-    # Each part verbatim, an empty line between two.
-    return {"libraryName": name,
-            "text": "\n".join(part if part.endswith("\n") else part + "\n" for part in parts)}
+        if not machine_readable(text):
+            if text not in freeform:  # packages built from one source share one file
+                freeform.append(text)
+            for reference in references(text):
+                title = licences.add_text(f"{reference} (full text)",
+                                          f"{COMMON_LICENSES}/{reference}\n\n{licences.common(reference, name)}")
+                if title and title not in terms:
+                    terms.append(title)
+            continue
+        standalone = {}
+        shipped_terms = []
+        for paragraph in paragraphs(text):
+            licence = paragraph.get("license")
+            if "files" in paragraph:
+                if not shipped(" ".join(paragraph["files"]).split()):
+                    continue
+                for line in paragraph.get("copyright", []):
+                    h = holder(line)
+                    if h and h not in holders:
+                        holders.append(h)
+                if licence:
+                    body = continuation(licence[1:])
+                    for term in licence_terms(licence[0]) or [licence[0].strip()]:
+                        if body:
+                            standalone.setdefault(term, body)
+                        if term not in shipped_terms:
+                            shipped_terms.append(term)
+            elif licence and licence[0].strip():
+                standalone[licence[0].strip()] = continuation(licence[1:])
+        folded = {key.lower(): body for key, body in standalone.items()}
+        for term in shipped_terms:
+            body = standalone.get(term) or folded.get(term.lower())
+            title = licences.add(term, body, name) if body else None
+            title = title or term
+            if title not in terms:
+                terms.append(title)
+    parts = []
+    if holders:
+        parts.append("Copyright:\n" + "\n".join(holders) + "\n")
+    parts.extend(part if part.endswith("\n") else part + "\n" for part in freeform)
+    if terms:
+        parts.append("Licences: " + ", ".join(terms) + " (each text under its name below)\n")
+    return {"libraryName": name, "text": "\n".join(parts)}
 
 
 def main():
@@ -106,8 +246,10 @@ def main():
     args = parser.parse_args()
 
     used = []
-    records = [record(name, packages, args.doc_root, args.licenses_root, used)
+    licences = Licences(args.licenses_root, used)
+    records = [component_record(name, packages, args.doc_root, licences, used)
                for name, packages in COMPONENTS]
+    records += [{"libraryName": f"Licence: {title}", "text": text} for title, text in licences.records]
 
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     temporary = args.out + ".tmp"

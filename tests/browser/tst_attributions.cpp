@@ -106,6 +106,7 @@ class TestAttributions : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The components in their order, then the licence texts.
     void namesInOrder()
     {
         QStringList names;
@@ -114,54 +115,113 @@ private Q_SLOTS:
         QStringList expected;
         for (const auto &component : kComponents)
             expected.append(component.name);
-        QCOMPARE(names, expected);
-        QCOMPARE(Attributions::licenses().size(), expected.size());
+        QVERIFY(names.size() > expected.size());
+        QCOMPARE(names.mid(0, expected.size()), expected);
+        for (const QString &name : names.mid(expected.size()))
+            QVERIFY2(name.startsWith(QLatin1String("Licence: ")), qPrintable(name));
+        QCOMPARE(Attributions::licenses().size(), names.size());
         QCOMPARE(Attributions::licenses().first().toMap().value(QStringLiteral("libraryName")).toString(), expected.first());
     }
 
-    // Each record holds its packages' copyright files and every common licence they
-    // name, each verbatim, and nothing else but the headings of those licences.
-    void textsAreWhatThePackagesShip_data()
+    // Every component names its holders and licences, every licence it names has its
+    // text on the screen, each distinct text stands once, and every common licence the
+    // packages refer to is there verbatim.
+    void everyLicenceNamedStandsOnce()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < kComponents.size(); ++i)
-            QTest::newRow(qPrintable(kComponents.at(i).name)) << i;
-    }
-    void textsAreWhatThePackagesShip()
-    {
-        QFETCH(int, index);
-        const Component &component = kComponents.at(index);
-        QVERIFY(index < Attributions::records().size());
-        QString rest = Attributions::records().at(index).text;
-        QVERIFY(!rest.trimmed().isEmpty());
+        QHash<QString, QString> licenceTexts;
+        QSet<QString> normalisedTexts;
+        const QList<Attributions::Record> &records = Attributions::records();
+        qsizetype lines = 0;
+        for (const auto &record : records) {
+            lines += record.text.count(QLatin1Char('\n')) + 1;
+            if (!record.libraryName.startsWith(QLatin1String("Licence: ")))
+                continue;
+            licenceTexts.insert(record.libraryName.mid(9), record.text);
+            const QString normalised = record.text.simplified();
+            QVERIFY2(!normalisedTexts.contains(normalised), qPrintable(record.libraryName));
+            normalisedTexts.insert(normalised);
+        }
+        // A person can find one component's licence without scrolling through a book.
+        QVERIFY2(lines < 10000, qPrintable(QString::number(lines)));
 
-        QStringList parts;
-        QStringList licences;
-        for (const QString &package : component.packages) {
-            const QString copyright = readText(QStringLiteral("/usr/share/doc/%1/copyright").arg(package));
-            QVERIFY2(!copyright.isEmpty(), qPrintable(package));
-            if (!parts.contains(copyright))
-                parts.append(copyright);
-            for (const QString &licence : referencedLicences(copyright)) {
-                if (!licences.contains(licence))
-                    licences.append(licence);
+        for (int i = 0; i < kComponents.size(); ++i) {
+            const QString text = records.at(i).text;
+            QVERIFY2(!text.trimmed().isEmpty(), qPrintable(kComponents.at(i).name));
+            static const QRegularExpression licencesLine(QStringLiteral("^Licences: (.*) \\(each text under its name below\\)$"),
+                                                         QRegularExpression::MultilineOption);
+            const QRegularExpressionMatch match = licencesLine.match(text);
+            bool namesLicences = false; // a free-form file that quotes its licence names none
+            for (const QString &package : kComponents.at(i).packages) {
+                const QString copyright = readText(QStringLiteral("/usr/share/doc/%1/copyright").arg(package));
+                QVERIFY2(!copyright.isEmpty(), qPrintable(package));
+                if (!copyright.startsWith(QLatin1String("Format:")))
+                    QVERIFY2(text.contains(copyright), qPrintable(package)); // free form: shown whole
+                else
+                    QVERIFY2(text.startsWith(QLatin1String("Copyright:\n")), qPrintable(package));
+                namesLicences = namesLicences || copyright.startsWith(QLatin1String("Format:"))
+                    || !referencedLicences(copyright).isEmpty();
+                for (const QString &licence : referencedLicences(copyright)) {
+                    const QString full = licenceTexts.value(licence + QStringLiteral(" (full text)"));
+                    QVERIFY2(full == kCommonLicenses + QLatin1Char('/') + licence + QStringLiteral("\n\n")
+                                         + readText(kCommonLicenses + QLatin1Char('/') + licence),
+                             qPrintable(licence));
+                }
             }
+            QCOMPARE(match.hasMatch(), namesLicences);
+            for (const QString &title : match.hasMatch() ? match.captured(1).split(QStringLiteral(", ")) : QStringList{})
+                QVERIFY2(licenceTexts.contains(title), qPrintable(kComponents.at(i).name + QLatin1String(": ") + title));
         }
-        QVERIFY(rest.startsWith(parts.first()));
-        for (const QString &licence : licences) {
-            const QString text = readText(kCommonLicenses + QLatin1Char('/') + licence);
-            QVERIFY2(!text.isEmpty(), qPrintable(licence));
-            parts.append(text);
-            QVERIFY2(rest.contains(kCommonLicenses + QLatin1Char('/') + licence + QStringLiteral("\n\n") + text), qPrintable(licence));
+    }
+
+    // Holders and licences come from what is shipped: the packaging's and the tests'
+    // paragraphs add nothing; a licence two components share stands once.
+    void machineReadableFilesAreReadByParagraph()
+    {
+        QTemporaryDir docs;
+        QTemporaryDir licenses;
+        const QString copyright = QStringLiteral(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+            "Upstream-Name: sample\n\n"
+            "Files: *\n"
+            "Copyright: 2001-2004, Ada Author <ada@example.org>\n"
+            "           2010 Örjan Ström\n"
+            "License: GPL-2+ or MIT\n\n"
+            "Files: tests/* src/tests/*\n"
+            "Copyright: 2019 Test Writer\n"
+            "License: Apache-2.0\n\n"
+            "Files: debian/*\n"
+            "Copyright: 2020 Debian Packager\n"
+            "License: GPL-2+\n\n"
+            "License: GPL-2+\n"
+            " This program is free software.\n"
+            " .\n"
+            " On Debian systems see /usr/share/common-licenses/GPL-2.\n\n"
+            "License: MIT\n"
+            " Permission is hereby granted.\n\n"
+            "License: Apache-2.0\n"
+            " See /usr/share/common-licenses/Apache-2.0.\n");
+        for (const auto &component : kComponents) {
+            for (const QString &package : component.packages)
+                writeText(docs.filePath(package + QStringLiteral("/copyright")),
+                          package == QLatin1String("libtag1v5") || package == QLatin1String("libzip4")
+                              ? copyright : QStringLiteral("Plain notice\n"));
         }
-        for (const QString &part : std::as_const(parts)) {
-            const qsizetype at = rest.indexOf(part);
-            QVERIFY2(at >= 0, qPrintable(part.left(200)));
-            rest.remove(at, part.size());
-        }
-        for (const QString &licence : std::as_const(licences))
-            rest.remove(kCommonLicenses + QLatin1Char('/') + licence);
-        QCOMPARE(rest.trimmed(), QString());
+        writeText(licenses.filePath(QStringLiteral("GPL-2")), QStringLiteral("GNU GENERAL PUBLIC LICENSE\nVersion 2\n"));
+        const Run run = generate(docs.path(), licenses.path(), docs.filePath(QStringLiteral("licenses.json")));
+        QCOMPARE(run.exitCode, 0);
+        const QString tag = run.records.at(1).text;
+        QCOMPARE(tag, QStringLiteral("Copyright:\nAda Author <ada@example.org>\nÖrjan Ström\n\n"
+                                     "Licences: GPL-2+, MIT (each text under its name below)\n"));
+        QCOMPARE(run.records.at(2).text, tag);
+        QStringList titles;
+        for (const auto &record : run.records.mid(kComponents.size()))
+            titles.append(record.libraryName);
+        QCOMPARE(titles, (QStringList{QStringLiteral("Licence: GPL-2 (full text)"), QStringLiteral("Licence: GPL-2+"),
+                                      QStringLiteral("Licence: MIT")}));
+        QCOMPARE(run.records.at(kComponents.size()).text,
+                 QStringLiteral("/usr/share/common-licenses/GPL-2\n\nGNU GENERAL PUBLIC LICENSE\nVersion 2\n"));
+        QCOMPARE(run.records.at(kComponents.size() + 1).text,
+                 QStringLiteral("This program is free software.\n\nOn Debian systems see /usr/share/common-licenses/GPL-2.\n"));
     }
 
     void missingCopyrightFileFailsNamingTheComponent()
@@ -218,12 +278,14 @@ private Q_SLOTS:
         writeText(licenses.filePath(QStringLiteral("LGPL-2.1")), licence);
         const Run run = generate(docs.path(), licenses.path(), docs.filePath(QStringLiteral("licenses.json")));
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.records.size(), kComponents.size());
+        QCOMPARE(run.records.size(), kComponents.size() + 1);
         const QString tag = run.records.at(1).text;
         QCOMPARE(run.records.at(1).libraryName, QStringLiteral("TagLib"));
         QVERIFY(tag.startsWith(notice));
-        QVERIFY(tag.contains(licence));
-        QCOMPARE(tag.count(QLatin1Char('\f')), 2);
+        QVERIFY(tag.contains(QLatin1String("Licences: LGPL-2.1 (full text)")));
+        QCOMPARE(run.records.last().libraryName, QStringLiteral("Licence: LGPL-2.1 (full text)"));
+        QVERIFY(run.records.last().text.endsWith(licence));
+        QCOMPARE(run.records.last().text.count(QLatin1Char('\f')), 2);
         QCOMPARE(run.records.at(3).text, QStringLiteral("Jean-lou Dupont été\n"));
     }
 };
