@@ -171,9 +171,9 @@ int kindRank(FileType type)
     return ranks[size_t(type)];
 }
 
-void printEnumerating(const QString &folder)
+QString enumeratingLine(const QString &folder)
 {
-    Console::printLine(QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'."));
+    return QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'.");
 }
 
 // The memory a listing works in, shared by every folder of one tree: the buffer
@@ -203,16 +203,11 @@ struct Scratch {
     const Control &control;
     qsizetype entriesRead = 0;
     bool stopped = false;     // the listing ended early; everything read is dropped
-    QStringList *heldLines;   // a bounded listing prints its lines only once complete
+    // Printed once the listing is complete: a listing that ends early prints none.
+    QStringList lines;
 
     bool cancelled() const { return control.cancelled && control.cancelled->load(std::memory_order_relaxed); }
-    void announce(const QString &folder)
-    {
-        if (heldLines)
-            heldLines->append(folder);
-        else
-            printEnumerating(folder);
-    }
+    void print(const QString &line) { lines.append(line); }
 };
 
 // Every entry of the folder open at `dirfd`, with its kind from the listing itself
@@ -292,6 +287,8 @@ const std::vector<uint32_t> &sortedOrder(Scratch &scratch, const std::vector<Ite
     auto &order = scratch.order;
     keys.clear();
     order.clear();
+    keys.reserve(items.size());
+    order.reserve(items.size());
     for (const Item &item : items)
         keys.push_back({group(item), Text::canonical(item.name)});
     for (uint32_t i = 0; i < uint32_t(items.size()); ++i)
@@ -324,7 +321,7 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
     }
     if (error) {
         drop();
-        Console::printLine(PosixFiles::describe(error, PosixFiles::Action::open, PosixFiles::displayName(path)));
+        scratch.print(PosixFiles::describe(error, PosixFiles::Action::open, PosixFiles::displayName(path)));
         return {};
     }
     if (scratch.control.afterReading)
@@ -332,10 +329,11 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 
     // The sub-folders first, each read as it comes, in the platform's order.
+    const size_t folderCount = size_t(std::count_if(scratch.entries.begin() + qsizetype(first),
+                                                    scratch.entries.begin() + qsizetype(last),
+                                                    [](const Scratch::Entry &e) { return e.isDirectory; }));
     std::vector<FSDirectory> folders;
-    folders.reserve(size_t(std::count_if(scratch.entries.begin() + qsizetype(first),
-                                         scratch.entries.begin() + qsizetype(last),
-                                         [](const Scratch::Entry &e) { return e.isDirectory; })));
+    folders.reserve(folderCount);
     for (size_t i = first; i < last; ++i) {
         const Scratch::Entry entry = scratch.entries[i];
         if (!entry.isDirectory)
@@ -343,7 +341,7 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
         FSDirectory folder;
         folder.path = joinedPath(prefix, scratch.name(entry));
         folder.name = folder.path.mid(prefix.size());
-        scratch.announce(folder.path);
+        scratch.print(enumeratingLine(folder.path));
         const int sub = openat(dirfd, scratch.name(entry).data, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0) {
             folder.files = listOpenFolder(sub, folder.path, scratch);
@@ -353,7 +351,7 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
                 return {};
             }
         } else if (errno != ENOENT) {
-            Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, folder.name));
+            scratch.print(PosixFiles::describe(errno, PosixFiles::Action::open, folder.name));
         }
         folders.push_back(std::move(folder));
     }
@@ -362,6 +360,7 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
     // while they are made.
     std::vector<FSFile> &files = scratch.files;
     files.clear();
+    files.reserve(last - first - folderCount);
     for (size_t i = first; i < last; ++i) {
         const Scratch::Entry entry = scratch.entries[i];
         if (entry.isDirectory)
@@ -429,7 +428,7 @@ Listing list(const QString &path)
 std::optional<Listing> list(const QString &path, const Control &control)
 {
     if (!control.announced)
-        printEnumerating(path);
+        Console::printLine(enumeratingLine(path));
     const QByteArray native = PosixFiles::nativePath(path);
     struct stat st;
     if (native.isEmpty() || stat(native.constData(), &st) != 0)
@@ -439,8 +438,7 @@ std::optional<Listing> list(const QString &path, const Control &control)
         Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, PosixFiles::displayName(path)));
         return Listing{};
     }
-    QStringList heldLines;
-    Scratch scratch{.control = control, .heldLines = control.mostEntries >= 0 ? &heldLines : nullptr};
+    Scratch scratch{.control = control};
     Listing listing = listOpenFolder(dirfd, path, scratch);
     // Removed (or replaced) while it was read: what was read of it is no more.
     struct stat opened;
@@ -450,8 +448,8 @@ std::optional<Listing> list(const QString &path, const Control &control)
     close(dirfd);
     if (scratch.stopped)
         return std::nullopt;
-    for (const QString &folder : heldLines)
-        printEnumerating(folder);
+    for (const QString &line : scratch.lines)
+        Console::printLine(line);
     return listing;
 }
 

@@ -15,7 +15,8 @@ namespace FolderListing {
 QString folderURLText(const QString &folder);
 
 // The listing of the folder at `path` and, recursively, of every folder below it.
-// Prints the line for `path` first, then one for each sub-folder as it is read.
+// Prints the line for `path` first and, once the tree has been read, one for each
+// sub-folder (and for each that could not be read, its error) in the order read.
 Listing list(const QString &path);
 
 // What may end a listing early, and what a test may do while it runs.
