@@ -163,7 +163,7 @@ def main():
         for k, v in listing.items():
             print(summary(k, v))
         list_ratio = statistics.median(listing["sonvale-bench list"]) / statistics.median(listing["find -printf"])
-        print(f"  ratio to find: {list_ratio:.2f} (target at most 2)")
+        print(f"  ratio to find: {list_ratio:.2f} (target at most 1.3)")
 
     def benches(path, before_runs):
         out = {"sonvale-bench extract": (lambda: [bench, "extract", path], a.runs)}

@@ -37,6 +37,11 @@ FolderScreen::FolderScreen(FilesystemManager *fileManager, MediaPlayerManager *m
     setFileManager(fileManager);
 }
 
+FolderScreen::~FolderScreen()
+{
+    stopListing();
+}
+
 void FolderScreen::setFileManager(FilesystemManager *manager)
 {
     if (m_fileManager == manager)
@@ -153,11 +158,34 @@ void FolderScreen::refreshFiles()
 {
     if (!m_fileManager)
         return;
+    stopListing();
+    const std::optional<QString> folder = currentDirectory() ? std::optional(currentDirectory()->path) : std::nullopt;
+    std::function<void()> cancel;
+    std::optional<Listing> listing = m_fileManager->listFiles(
+        folder, this,
+        [this](Listing made) {
+            m_cancelListing = nullptr;
+            showListing(std::move(made));
+        },
+        &cancel);
+    if (listing)
+        showListing(std::move(*listing));
+    else
+        m_cancelListing = std::move(cancel);
+}
+
+void FolderScreen::stopListing()
+{
+    if (m_cancelListing)
+        std::exchange(m_cancelListing, nullptr)();
+}
+
+void FolderScreen::showListing(Listing listing)
+{
     const EmptyState before = emptyState();
     const bool hadAudio = containsAudio();
     const bool hadMP3 = containsMP3();
-    const std::optional<QString> folder = currentDirectory() ? std::optional(currentDirectory()->path) : std::nullopt;
-    m_rows.setListing(m_fileManager->files(folder));
+    m_rows.setListing(std::move(listing));
     // Before the flag, so that nothing sees the flag with the old rows.
     if (hadAudio != containsAudio() || hadMP3 != containsMP3())
         Q_EMIT listingChanged();

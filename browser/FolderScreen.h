@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class FilesystemManager;
@@ -54,6 +55,8 @@ public:
     explicit FolderScreen(QObject *parent = nullptr);
     FolderScreen(FilesystemManager *fileManager, MediaPlayerManager *mediaPlayer,
                  NavigationManager *navigationManager, const ViewPath &viewPath, QObject *parent = nullptr);
+    // A listing still being made stops.
+    ~FolderScreen() override;
 
     FilesystemManager *fileManager() const { return m_fileManager; }
     void setFileManager(FilesystemManager *manager);
@@ -85,7 +88,11 @@ public:
     // Each time the screen appears: applies the storage location it was opened for
     // and, the first time, lists the folder.
     Q_INVOKABLE void onAppear();
+    // A folder of up to a few thousand entries is listed before this returns; a
+    // bigger one on a thread of its own, its rows arriving in one piece when it is
+    // done (isListing() meanwhile). A newer refresh replaces one still under way.
     Q_INVOKABLE void refreshFiles();
+    bool isListing() const { return bool(m_cancelListing); }
     Q_INVOKABLE void playAll();
     Q_INVOKABLE void shuffleAll();
 
@@ -149,6 +156,8 @@ private:
     const FSFile *audioFileAt(int row) const;
     void appendToFilesPath(const ViewPath &value);
     void changeEmptyState(EmptyState before);
+    void showListing(Listing listing);
+    void stopListing();
 
     QPointer<FilesystemManager> m_fileManager;
     QPointer<MediaPlayerManager> m_mediaPlayer;
@@ -158,6 +167,7 @@ private:
     FBState m_state{this};
     FolderRows m_rows{this};
     QPointer<ExtractionJob> m_extraction;
+    std::function<void()> m_cancelListing; // set while a listing is made off the main thread
     qreal m_heightOfTitle = 1;
     qreal m_scrollOffset = 0;
 };

@@ -18,7 +18,8 @@ Item {
     // The compact title in the header, shown once the title row has gone under it.
     property real titleOpacity: screen.isCompactTitleVisible ? 1 : 0
     Behavior on titleOpacity { NumberAnimation { duration: 1750; easing.type: Easing.InOutQuad } }
-    // Rows animate when they come and go, but not on the first listing.
+    // Rows animate when they come and go, but not on the first listing, which may
+    // arrive after the screen is shown.
     property bool animatesRows: false
     readonly property int pullDistance: 64
 
@@ -30,6 +31,11 @@ Item {
         navigationManager: NavigationManager
     }
 
+    Connections {
+        target: screen.state
+        function onIsInitialLoadCompletedChanged() { Qt.callLater(() => root.animatesRows = true) }
+    }
+
     StackView.onActivated: root.appear()
     Component.onCompleted: {
         if (!root.StackView.view)
@@ -37,7 +43,6 @@ Item {
     }
     function appear() {
         screen.onAppear()
-        Qt.callLater(() => root.animatesRows = true)
     }
     function refresh() {
         screen.refreshFiles()

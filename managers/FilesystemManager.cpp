@@ -1,12 +1,14 @@
 #include "managers/FilesystemManager.h"
 
 #include "managers/FolderListing.h"
+#include "managers/ListingWorkers.h"
 #include "managers/ZipExtraction.h"
 #include "platform/AppInfo.h"
 #include "platform/Bundle.h"
 #include "platform/CloudContainer.h"
 #include "platform/Console.h"
 #include "platform/FileCoordinator.h"
+#include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
 
 #include <fcntl.h>
@@ -58,6 +60,7 @@ QString refusedNameDescription(const QString &item, const QString &newName)
 FilesystemManager::FilesystemManager(QObject *parent)
     : QObject(parent)
     , m_extractionWorkers(std::make_unique<ExtractionWorkers>())
+    , m_listingWorkers(std::make_unique<ListingWorkers>())
 {
     QString error;
     const auto documents = AppInfo::documentsDirectory(&error);
@@ -88,6 +91,43 @@ Listing FilesystemManager::files(const std::optional<QString> &folder)
         return {};
     }
     return FolderListing::list(*target);
+}
+
+std::optional<Listing> FilesystemManager::listFiles(const std::optional<QString> &folder, QObject *context,
+                                                   std::function<void(Listing)> onListed, std::function<void()> *cancel)
+{
+    if (cancel)
+        *cancel = [] {};
+    const std::optional<QString> &target = folder ? folder : m_directory;
+    if (!target)
+        return files(folder);
+    FolderListing::Control bounded;
+    bounded.mostEntries = m_listedAtOnce;
+    if (std::optional<Listing> listing = FolderListing::list(*target, bounded))
+        return listing;
+
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    FolderListing::Control control;
+    control.announced = true;
+    control.afterReading = m_listingGate;
+    auto work = [path = *target, control, cancelled, guard = MainThread::Guard(context),
+                 onListed = std::move(onListed)]() mutable {
+        control.cancelled = cancelled.get();
+        std::optional<Listing> listing = FolderListing::list(path, control);
+        // The callback goes with the result, so that it is destroyed on the main thread.
+        guard.post([cancelled, listing = std::move(listing), onListed = std::move(onListed)]() mutable {
+            if (listing && !cancelled->load(std::memory_order_relaxed))
+                onListed(std::move(*listing));
+        });
+    };
+    if (!m_listingWorkers->start(cancelled, std::move(work))) {
+        // No thread to be had: the listing is made here after all.
+        control.afterReading = nullptr;
+        return *FolderListing::list(*target, control);
+    }
+    if (cancel)
+        *cancel = [cancelled] { cancelled->store(true, std::memory_order_relaxed); };
+    return std::nullopt;
 }
 
 QString FilesystemManager::resolvedPlaceholderURL(const QString &path)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ExtractionWorkers;
+class ListingWorkers;
 class ZipExtraction;
 
 // The program's single point of access to the file system. Every operation runs on
@@ -42,6 +43,20 @@ public:
     // first, then files grouped by kind, each level sorted by name. Symbolic links
     // are never followed: a link to a folder is not a folder.
     Listing files(const std::optional<QString> &folder = std::nullopt);
+
+    // files() for a screen that must not wait for a big tree. A tree of at most
+    // listedAtOnce() entries is listed at once and returned. A bigger one is listed
+    // on a thread of its own and none is returned; onListed then runs on the main
+    // thread with the listing, while `context` exists and unless *cancel (set here)
+    // has been called. The lines are printed as files() prints them, once.
+    std::optional<Listing> listFiles(const std::optional<QString> &folder, QObject *context,
+                                     std::function<void(Listing)> onListed, std::function<void()> *cancel);
+    // A few thousand entries list well within a frame.
+    static constexpr qsizetype kListedAtOnce = 4000;
+    qsizetype listedAtOnce() const { return m_listedAtOnce; }
+    void setListedAtOnce(qsizetype entries) { m_listedAtOnce = entries; }
+    // For tests: runs on the listing's thread after each folder's entries are read.
+    void setListingGate(std::function<void(const QString &folder)> gate) { m_listingGate = std::move(gate); }
 
     // The file an iCloud placeholder (".Name.ext.icloud") stands for; any other
     // path comes back unchanged.
@@ -98,4 +113,8 @@ private:
     std::optional<QString> m_externalDirectoryURL;
     std::shared_ptr<ExtractionProgress> m_extractionProgress;
     std::unique_ptr<ExtractionWorkers> m_extractionWorkers;
+    qsizetype m_listedAtOnce = kListedAtOnce;
+    std::function<void(const QString &)> m_listingGate;
+    // Last: its threads are cancelled and joined first when the manager goes.
+    std::unique_ptr<ListingWorkers> m_listingWorkers;
 };

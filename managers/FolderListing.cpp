@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <dirent.h>
@@ -169,9 +171,9 @@ int kindRank(FileType type)
     return ranks[size_t(type)];
 }
 
-void printEnumerating(const QString &folder)
+QString enumeratingLine(const QString &folder)
 {
-    Console::printLine(QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'."));
+    return QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'.");
 }
 
 // The memory a listing works in, shared by every folder of one tree: the buffer
@@ -187,6 +189,25 @@ struct Scratch {
     std::string names;
     std::vector<Entry> entries;
     Name<char> name(const Entry &e) const { return {names.data() + e.offset, e.size}; }
+
+    // Reused by every folder: the files of one folder are made, sorted and moved
+    // into its listing before the next folder's are.
+    struct Key {
+        int group;
+        QString name; // canonical
+    };
+    std::vector<FSFile> files;
+    std::vector<Key> keys;
+    std::vector<uint32_t> order;
+
+    const Control &control;
+    qsizetype entriesRead = 0;
+    bool stopped = false;     // the listing ended early; everything read is dropped
+    // Printed once the listing is complete: a listing that ends early prints none.
+    QStringList lines;
+
+    bool cancelled() const { return control.cancelled && control.cancelled->load(std::memory_order_relaxed); }
+    void print(const QString &line) { lines.append(line); }
 };
 
 // Every entry of the folder open at `dirfd`, with its kind from the listing itself
@@ -194,6 +215,10 @@ struct Scratch {
 int readEntries(int dirfd, Scratch &scratch)
 {
     for (;;) {
+        if (scratch.cancelled()) {
+            scratch.stopped = true;
+            return 0;
+        }
         const ssize_t n = getdents64(dirfd, scratch.buffer.data(), scratch.buffer.size());
         if (n < 0) {
             if (errno == EINTR)
@@ -223,6 +248,10 @@ int readEntries(int dirfd, Scratch &scratch)
             const size_t size = strlen(name);
             scratch.entries.push_back({qsizetype(scratch.names.size()), qsizetype(size), isDirectory});
             scratch.names.append(name, size + 1);
+            if (scratch.control.mostEntries >= 0 && ++scratch.entriesRead > scratch.control.mostEntries) {
+                scratch.stopped = true;
+                return 0;
+            }
         }
     }
 }
@@ -247,33 +276,33 @@ QString joinedPath(const QString &prefix, Name<char> n)
     return path;
 }
 
-// Sorts stably by group, then by name in the text order. Each name is made canonical
-// once, not at every comparison: a folder of thousands of files sorts in a few
-// milliseconds.
+// The order of the items: by group, then by name in the text order, then as the
+// platform listed them (so that the sort is stable). Each name is made canonical
+// once, not at every comparison, and the memory is the scratch's, reused by every
+// folder: a folder of thousands of files sorts in a few milliseconds.
 template <typename Item, typename Group>
-void sortByName(std::vector<Item> &items, Group group)
+const std::vector<uint32_t> &sortedOrder(Scratch &scratch, const std::vector<Item> &items, Group group)
 {
-    struct Key {
-        int group;
-        QString name;
-    };
-    std::vector<Key> keys;
+    auto &keys = scratch.keys;
+    auto &order = scratch.order;
+    keys.clear();
+    order.clear();
     keys.reserve(items.size());
+    order.reserve(items.size());
     for (const Item &item : items)
         keys.push_back({group(item), Text::canonical(item.name)});
-    std::vector<size_t> order(items.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const Key &x = keys[a];
-        const Key &y = keys[b];
-        return x.group != y.group ? x.group < y.group : Text::compareCanonical(x.name, y.name) < 0;
+    for (uint32_t i = 0; i < uint32_t(items.size()); ++i)
+        order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const Scratch::Key &x = keys[a];
+        const Scratch::Key &y = keys[b];
+        if (x.group != y.group)
+            return x.group < y.group;
+        const int byName = Text::compareCanonical(x.name, y.name);
+        return byName != 0 ? byName < 0 : a < b;
     });
-    std::vector<Item> sorted;
-    sorted.reserve(items.size());
-    for (const size_t i : order)
-        sorted.push_back(std::move(items[i]));
-    items = std::move(sorted);
+    keys.clear(); // the names are the items' own: let them go with the items
+    return order;
 }
 
 Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
@@ -286,57 +315,77 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
         scratch.entries.resize(first);
         scratch.names.resize(namesSize);
     };
-    if (error) {
+    if (scratch.stopped) {
         drop();
-        Console::printLine(PosixFiles::describe(error, PosixFiles::Action::open, PosixFiles::displayName(path)));
         return {};
     }
+    if (error) {
+        drop();
+        scratch.print(PosixFiles::describe(error, PosixFiles::Action::open, PosixFiles::displayName(path)));
+        return {};
+    }
+    if (scratch.control.afterReading)
+        scratch.control.afterReading(path);
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 
+    // The sub-folders first, each read as it comes, in the platform's order.
+    const size_t folderCount = size_t(std::count_if(scratch.entries.begin() + qsizetype(first),
+                                                    scratch.entries.begin() + qsizetype(last),
+                                                    [](const Scratch::Entry &e) { return e.isDirectory; }));
     std::vector<FSDirectory> folders;
-    std::vector<FSFile> files;
-    files.reserve(last - first);
+    folders.reserve(folderCount);
     for (size_t i = first; i < last; ++i) {
         const Scratch::Entry entry = scratch.entries[i];
-        if (entry.isDirectory) {
-            FSDirectory folder;
-            folder.path = joinedPath(prefix, scratch.name(entry));
-            folder.name = folder.path.mid(prefix.size());
-            printEnumerating(folder.path);
-            const int sub = openat(dirfd, scratch.name(entry).data, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) {
-                folder.files = listOpenFolder(sub, folder.path, scratch);
-                close(sub);
-            } else if (errno != ENOENT) {
-                Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, folder.name));
-            }
-            folders.push_back(std::move(folder));
+        if (!entry.isDirectory)
             continue;
+        FSDirectory folder;
+        folder.path = joinedPath(prefix, scratch.name(entry));
+        folder.name = folder.path.mid(prefix.size());
+        scratch.print(enumeratingLine(folder.path));
+        const int sub = openat(dirfd, scratch.name(entry).data, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) {
+            folder.files = listOpenFolder(sub, folder.path, scratch);
+            close(sub);
+            if (scratch.stopped) {
+                drop();
+                return {};
+            }
+        } else if (errno != ENOENT) {
+            scratch.print(PosixFiles::describe(errno, PosixFiles::Action::open, folder.name));
         }
+        folders.push_back(std::move(folder));
+    }
+
+    // Then the files, in memory that every folder reuses: no sub-folder is read
+    // while they are made.
+    std::vector<FSFile> &files = scratch.files;
+    files.clear();
+    files.reserve(last - first - folderCount);
+    for (size_t i = first; i < last; ++i) {
+        const Scratch::Entry entry = scratch.entries[i];
+        if (entry.isDirectory)
+            continue;
         const Name<char> resolved = placeholderTarget(scratch.name(entry));
         const QString *extension = nullptr;
         const std::optional<FileType> type = kindOf(resolved, &extension);
         if (!type)
             continue;
-        FSFile file;
+        FSFile &file = files.emplace_back();
         file.path = joinedPath(prefix, resolved);
         file.name = file.path.mid(prefix.size(), file.path.size() - prefix.size() - extension->size() - 1);
         file.extension = *extension; // shared, not copied
         file.type = *type;
-        files.push_back(std::move(file));
     }
     drop();
 
-    sortByName(folders, [](const FSDirectory &) { return 0; });
-    // By name, then stably by kind: grouped by kind, by name within each kind.
-    sortByName(files, [](const FSFile &file) { return kindRank(file.type); });
-
     Listing listing;
     listing.reserve(folders.size() + files.size());
-    for (FSDirectory &folder : folders)
-        listing.emplace_back(std::move(folder));
-    for (FSFile &file : files)
-        listing.emplace_back(std::move(file));
+    for (const uint32_t i : sortedOrder(scratch, folders, [](const FSDirectory &) { return 0; }))
+        listing.emplace_back(std::move(folders[i]));
+    // Grouped by kind, by name within each kind.
+    for (const uint32_t i : sortedOrder(scratch, files, [](const FSFile &file) { return kindRank(file.type); }))
+        listing.emplace_back(std::move(files[i]));
+    files.clear();
     return listing;
 }
 
@@ -373,19 +422,34 @@ QString folderURLText(const QString &folder)
 
 Listing list(const QString &path)
 {
-    printEnumerating(path);
+    return *list(path, Control{});
+}
+
+std::optional<Listing> list(const QString &path, const Control &control)
+{
+    if (!control.announced)
+        Console::printLine(enumeratingLine(path));
     const QByteArray native = PosixFiles::nativePath(path);
     struct stat st;
     if (native.isEmpty() || stat(native.constData(), &st) != 0)
-        return {}; // nothing there: no message beyond the line above
+        return Listing{}; // nothing there: no message beyond the line above
     const int dirfd = open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd < 0) {
         Console::printLine(PosixFiles::describe(errno, PosixFiles::Action::open, PosixFiles::displayName(path)));
-        return {};
+        return Listing{};
     }
-    Scratch scratch;
+    Scratch scratch{.control = control};
     Listing listing = listOpenFolder(dirfd, path, scratch);
+    // Removed (or replaced) while it was read: what was read of it is no more.
+    struct stat opened;
+    if (fstat(dirfd, &opened) != 0 || stat(native.constData(), &st) != 0 || st.st_dev != opened.st_dev
+        || st.st_ino != opened.st_ino)
+        listing.clear();
     close(dirfd);
+    if (scratch.stopped)
+        return std::nullopt;
+    for (const QString &line : scratch.lines)
+        Console::printLine(line);
     return listing;
 }
 

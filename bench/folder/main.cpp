@@ -128,13 +128,15 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     double cpuAtOpen = 0;
     double cpuAtScroll = 0;
-    std::vector<double> openTimes, openCpu, intervals;
+    std::vector<double> openTimes, openCpu, openLongest, intervals;
     qint64 lastFrame = -1;
     QQuickItem *list = nullptr;
 
     const auto open = [&] {
         phase = Phase::opening;
         clock.start();
+        lastFrame = 0;
+        openLongest.push_back(0);
         cpuAtOpen = threadCpuMs();
         if (bare)
             QMetaObject::invokeMethod(window, "show");
@@ -177,10 +179,17 @@ int main(int argc, char *argv[])
             phase = Phase::open;
             QTimer::singleShot(1500, &application, open);
             return;
-        case Phase::opening:
+        case Phase::opening: {
+            // Frames keep coming while the screen opens: the longest gap is how long
+            // the interface stood still.
+            const qint64 now = clock.nsecsElapsed();
+            openLongest.back() = std::max(openLongest.back(), double(now - lastFrame) / 1e6);
+            lastFrame = now;
             list = findItem(window->contentItem(), listName);
-            if (!list || list->property("count").toInt() <= 0)
+            if (!list || list->property("count").toInt() <= 0) {
+                window->update();
                 return;
+            }
             phase = Phase::open;
             openTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
             openCpu.push_back(threadCpuMs() - cpuAtOpen);
@@ -190,12 +199,13 @@ int main(int argc, char *argv[])
                 return;
             }
             std::printf("%s first frame with rows: median %.1f ms, min %.1f ms over %d opens (%d rows; interface "
-                        "thread busy %.1f ms)\n",
+                        "thread busy %.1f ms; longest frame interval while opening %.1f ms)\n",
                         label, percentile(openTimes, 0.5), percentile(openTimes, 0), opens,
-                        list->property("count").toInt(), percentile(openCpu, 0.5));
+                        list->property("count").toInt(), percentile(openCpu, 0.5), percentile(openLongest, 1.0));
             std::fflush(stdout);
             QTimer::singleShot(1000, &application, scroll);
             return;
+        }
         case Phase::open:
             return;
         case Phase::scrolling: {

@@ -7,6 +7,7 @@
 #include "platform/PosixFiles.h"
 
 #include <QAbstractItemModelTester>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
@@ -104,6 +105,38 @@ int rowOf(FolderScreen &screen, const QString &name)
         if (screen.files()[size_t(i)].name() == name)
             return i;
     return -1;
+}
+
+// Holds the listing's thread once it has read the entries of one folder, until the
+// test opens the gate: the test decides what happens while the listing runs.
+class WorkerGate
+{
+public:
+    WorkerGate(FilesystemManager &manager, const QString &folder)
+    {
+        manager.setListingGate([state = m_state, folder](const QString &read) {
+            if (read != folder)
+                return;
+            state->arrived.release();
+            state->open.acquire();
+        });
+    }
+    // A test that fails half-way must not leave the thread waiting.
+    ~WorkerGate() { open(); }
+    bool waitForWorker() { return m_state->arrived.tryAcquire(1, 10000); }
+    void open() { m_state->open.release(1000); }
+
+private:
+    struct State {
+        QSemaphore arrived;
+        QSemaphore open;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+qsizetype enumeratingLines(const ConsoleCapture &console)
+{
+    return console.lines().filter(QStringLiteral("Enumerating files in")).size();
 }
 
 } // namespace
@@ -517,6 +550,108 @@ private Q_SLOTS:
         QCOMPARE(visibility.count(), compact ? 1 : 0);
         screen->trackScrollOffset(top, 41);
         QCOMPARE(visibility.count(), compact ? 1 : 0);
+    }
+
+    // Past the bound the folder is listed on a thread of its own: the screen shows
+    // what it shows before a listing meanwhile, then the rows come in one insertion,
+    // in listing order, and each folder's line is printed once.
+    void aBigFolderIsListedOffTheInterfaceThread()
+    {
+        Rig rig;
+        for (const char *name : {"b.mp3", "a.mp3", "Sub/c.txt", "d.jpg", "e.docx"})
+            file(rig.documents, name);
+        rig.files->setListedAtOnce(2);
+        WorkerGate gate(*rig.files, rig.documents);
+        auto screen = rig.root(StorageLocation::local);
+        QAbstractItemModelTester tester(screen->rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(screen->rows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy listingChanged(screen.get(), &FolderScreen::listingChanged);
+        screen->onAppear();
+        QVERIFY(gate.waitForWorker());
+        QVERIFY(screen->isListing());
+        QCOMPARE(screen->rows()->rowCount(), 0);
+        QCOMPARE(screen->emptyState(), FolderScreen::NoFilesTip);
+        QVERIFY(!screen->state()->isInitialLoadCompleted());
+        gate.open();
+        QTRY_VERIFY(screen->state()->isInitialLoadCompleted());
+        QVERIFY(!screen->isListing());
+        QCOMPARE(rowNames(*screen), (QStringList{"Sub", "a", "b", "d"}));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(listingChanged.count(), 1);
+        QVERIFY(screen->containsAudio());
+        QCOMPARE(screen->emptyState(), FolderScreen::NoEmptyState);
+        QCOMPARE(enumeratingLines(rig.console), 2); // the folder and Sub
+    }
+
+    void aFolderWithinTheBoundIsListedAtOnce()
+    {
+        Rig rig;
+        for (const char *name : {"b.mp3", "a.mp3", "Sub/c.txt"})
+            file(rig.documents, name);
+        rig.files->setListedAtOnce(4); // the four entries, Sub's one included
+        auto screen = rig.root(StorageLocation::local);
+        screen->onAppear();
+        QVERIFY(!screen->isListing());
+        QCOMPARE(rowNames(*screen), (QStringList{"Sub", "a", "b"}));
+        QCOMPARE(enumeratingLines(rig.console), 2);
+    }
+
+    // The listing's thread has read the folder's entries when the folder goes.
+    void aFolderRemovedWhileItIsListedEndsEmpty()
+    {
+        Rig rig;
+        const QString sub = folder(rig.documents, "Going");
+        for (const char *name : {"a.mp3", "b.mp3", "Inner/c.mp3"})
+            file(sub, name);
+        rig.files->setListedAtOnce(1);
+        WorkerGate gate(*rig.files, sub);
+        auto screen = rig.sub(sub);
+        screen->onAppear();
+        QVERIFY(gate.waitForWorker());
+        BrowserFixture::remove(sub);
+        gate.open();
+        QTRY_VERIFY(screen->state()->isInitialLoadCompleted());
+        QCOMPARE(rowNames(*screen), QStringList());
+        QCOMPARE(screen->emptyState(), FolderScreen::Hint);
+        QVERIFY(!screen->containsAudio());
+    }
+
+    // A listing under way is never shown once the screen has listed again, or gone.
+    void aListingOvertakenOrLeftIsDropped_data()
+    {
+        QTest::addColumn<bool>("screenGoes");
+        QTest::newRow("a newer refresh") << false;
+        QTest::newRow("the screen goes") << true;
+    }
+    void aListingOvertakenOrLeftIsDropped()
+    {
+        QFETCH(bool, screenGoes);
+        Rig rig;
+        file(rig.documents, "a.mp3");
+        file(rig.documents, "b.mp3");
+        rig.files->setListedAtOnce(1);
+        WorkerGate gate(*rig.files, rig.documents);
+        auto screen = rig.root(StorageLocation::local);
+        QSignalSpy inserted(screen->rows(), &QAbstractItemModel::rowsInserted);
+        screen->onAppear();
+        QVERIFY(gate.waitForWorker());
+        if (screenGoes) {
+            screen.reset();
+        } else {
+            file(rig.documents, "c.mp3");
+            screen->refreshFiles();
+            QVERIFY(gate.waitForWorker());
+        }
+        gate.open();
+        if (!screenGoes)
+            QTRY_VERIFY(screen->state()->isInitialLoadCompleted());
+        // Joins the listing threads: what they made has arrived by now, or never will.
+        rig.files.reset();
+        QCoreApplication::processEvents();
+        if (screenGoes)
+            return;
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(rowNames(*screen), (QStringList{"a", "b", "c"}));
     }
 
     void rowsReportTheirChanges()

@@ -2,6 +2,7 @@
 #include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
+#include "managers/FolderListing.h"
 #include "platform/PosixFiles.h"
 
 #include <QDir>
@@ -407,6 +408,76 @@ private Q_SLOTS:
         QCOMPARE(FilesystemManager::resolvedPlaceholderURL(path), resolved);
         const std::optional<FileType> type = FilesystemManager::fileType(path);
         QCOMPARE(type ? rawValue(*type) : QString(), kind);
+    }
+
+    // A bounded listing is whole or none: within the bound it is the listing, every
+    // line printed; one entry past it and it ends, printing only the folder's line.
+    void aBoundedListingIsWholeOrNone_data()
+    {
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<bool>("whole");
+        // Six entries: Sub, a.mp3, b.txt, c.docx, Sub/inner.pdf, Sub/x.docx.
+        QTest::newRow("every entry") << 6 << true;
+        QTest::newRow("one short, in the sub-folder") << 5 << false;
+        QTest::newRow("one short, in the folder") << 3 << false;
+        QTest::newRow("none") << 0 << false;
+        QTest::newRow("no bound") << -1 << true;
+    }
+    void aBoundedListingIsWholeOrNone()
+    {
+        QFETCH(int, bound);
+        QFETCH(bool, whole);
+        QTemporaryDir tmp;
+        const QString root = tmp.path();
+        QDir(root).mkpath(QStringLiteral("Sub"));
+        for (const char *name : {"a.mp3", "b.txt", "c.docx", "Sub/inner.pdf", "Sub/x.docx"})
+            touch(root + QLatin1Char('/') + QLatin1String(name));
+        FilesystemManager manager;
+        ConsoleCapture console;
+        const QStringList expected = flattened(manager.files(root), root);
+        const QStringList lines = console.lines();
+        console.clear();
+        FolderListing::Control control;
+        control.mostEntries = bound;
+        const std::optional<Listing> listing = FolderListing::list(root, control);
+        QCOMPARE(listing.has_value(), whole);
+        if (whole) {
+            QCOMPARE(flattened(*listing, root), expected);
+            QCOMPARE(console.lines(), lines);
+        } else {
+            QCOMPARE(console.lines(), lines.mid(0, 1));
+        }
+    }
+
+    void aCancelledListingEndsWithNone()
+    {
+        QTemporaryDir tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("Sub/Deeper"));
+        touch(tmp.filePath(QStringLiteral("Sub/Deeper/a.mp3")));
+        std::atomic<bool> cancelled{false};
+        FolderListing::Control control;
+        control.cancelled = &cancelled;
+        control.afterReading = [&](const QString &) { cancelled = true; };
+        QVERIFY(!FolderListing::list(tmp.path(), control));
+    }
+
+    // Removed after its entries were read (and before its sub-folder was): nothing
+    // of what was read is listed, rather than files that are gone.
+    void aFolderRemovedWhileItIsReadListsEmpty()
+    {
+        QTemporaryDir tmp;
+        const QString folder = tmp.filePath(QStringLiteral("Going"));
+        QDir(folder).mkpath(QStringLiteral("Inner"));
+        for (const char *name : {"a.mp3", "b.mp3", "Inner/c.mp3"})
+            touch(folder + QLatin1Char('/') + QLatin1String(name));
+        FolderListing::Control control;
+        control.afterReading = [&](const QString &read) {
+            if (read == folder)
+                QVERIFY(QDir(folder).removeRecursively());
+        };
+        const std::optional<Listing> listing = FolderListing::list(folder, control);
+        QVERIFY(listing);
+        QVERIFY(listing->empty());
     }
 
     void cloudDocumentsFolderFollowsTheContainer()
