@@ -206,6 +206,46 @@ int writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
+namespace {
+
+// Where a link that leads nowhere yet would lead: its last link's target, in a folder
+// that exists, with the folder's own links resolved. None for a loop, a target that
+// names no file (".", "..", a trailing slash), or one that exists after all.
+std::optional<QByteArray> danglingTarget(QByteArray link)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        char text[PATH_MAX];
+        const ssize_t n = ::readlink(link.constData(), text, sizeof text);
+        if (n <= 0 || size_t(n) >= sizeof text)
+            return std::nullopt;
+        QByteArray target(text, n);
+        const qsizetype slash = link.lastIndexOf('/');
+        if (!target.startsWith('/'))
+            target = (slash < 0 ? QByteArray(".") : link.left(slash)) + '/' + target;
+        struct stat st;
+        if (::lstat(target.constData(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode))
+                return std::nullopt;
+            link = target;
+            continue;
+        }
+        if (errno != ENOENT)
+            return std::nullopt;
+        const qsizetype cut = target.lastIndexOf('/');
+        const QByteArray name = target.mid(cut + 1);
+        if (name.isEmpty() || name == "." || name == "..")
+            return std::nullopt;
+        char folder[PATH_MAX];
+        if (!::realpath(cut == 0 ? "/" : target.left(cut).constData(), folder))
+            return std::nullopt;
+        const QByteArray resolved(folder);
+        return (resolved == "/" ? QByteArray() : resolved) + '/' + name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 QString writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QByteArray target = PosixFiles::nativePath(path);
@@ -215,13 +255,22 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
     // link leads to (the link stays). Anything else there is never replaced.
     mode_t mode = 0666; // for a new file, less the umask
     bool keepMode = false;
+    bool madeThroughLink = false;
     struct stat st;
     if (lstat(target.constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            int cause = 0;
-            const FileHandle linked = FileHandle::openRegularFile(path, &cause);
+        int cause = 0;
+        const FileHandle linked = S_ISLNK(st.st_mode) ? FileHandle::openRegularFile(path, &cause) : FileHandle();
+        if (S_ISLNK(st.st_mode) && !linked.isValid() && cause == ENOENT) {
+            // A link to a file not made yet: the file is made where it leads, as
+            // editors do, and the link stays.
+            const std::optional<QByteArray> made = danglingTarget(target);
+            if (!made)
+                return describeWrite(PosixFiles::kNotRegularFile, path);
+            target = *made;
+            madeThroughLink = true;
+        } else if (S_ISLNK(st.st_mode)) {
             if (!linked.isValid())
-                return describeWrite(cause == ENOENT ? PosixFiles::kNotRegularFile : cause, path);
+                return describeWrite(cause, path);
             char resolved[4096];
             const QByteArray proc = linked.procPath().toLatin1();
             const ssize_t n = ::readlink(proc.constData(), resolved, sizeof resolved);
@@ -231,8 +280,10 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
         } else if (!S_ISREG(st.st_mode)) {
             return describeWrite(S_ISDIR(st.st_mode) ? EISDIR : PosixFiles::kNotRegularFile, path);
         }
-        mode = st.st_mode & 07777;
-        keepMode = true;
+        if (!madeThroughLink) {
+            mode = st.st_mode & 07777;
+            keepMode = true;
+        }
     }
 
     // A new file beside the target, under a name nobody else uses, then renamed
@@ -264,7 +315,13 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
         ::unlink(temporary.constData());
         return describeWrite(error, path);
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    // A file made through a link never replaces what appeared there meanwhile.
+    int renamed = madeThroughLink
+        ? ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+        : ::rename(temporary.constData(), target.constData());
+    if (renamed != 0 && madeThroughLink && (errno == EINVAL || errno == ENOSYS))
+        renamed = ::rename(temporary.constData(), target.constData());
+    if (renamed != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
         return describeWrite(error, path);

@@ -33,9 +33,9 @@ ReadResult read(const QString &path);
 
 // Replaces the file at path with the bytes through a temporary file in the same
 // folder, so that a reader sees the old content or the new one, never a part. A
-// link is kept: the file it leads to is replaced. Anything at path that is not a
-// regular file (a FIFO, a socket, a device, a folder, a dangling link) is left as
-// it is and the write fails. Returns an empty text on success, otherwise the
+// link is kept: the file it leads to is replaced, or made when it does not exist yet
+// (in a folder that does). Anything else at path that is not a regular file (a FIFO,
+// a socket, a device, a folder, a loop of links) is left as it is and the write fails. Returns an empty text on success, otherwise the
 // error's description.
 QString writeAtomically(const QString &path, const QByteArray &bytes);
 

@@ -9,13 +9,18 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <numeric>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,6 +29,7 @@ namespace {
 
 using FileErrors::Action;
 using TagFileWriter::Durability;
+using TagFileWriter::Failure;
 
 // A flush per file measured as fast as one per file system for a batch, and it never
 // waits for other programs' writes: with 2 GB of them pending, a save of 19 files
@@ -31,6 +37,50 @@ using TagFileWriter::Durability;
 std::atomic<Durability> g_batchDurability{Durability::perFile};
 
 constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr char kTemporaryPrefix[] = ".sonvale-tag-";
+constexpr int kTemporaryLetters = 8;
+
+std::atomic<TagFileWriter::Room *> g_room{nullptr};
+
+// The new versions this process is writing or holds for a commit: never leftovers,
+// also while no descriptor holds their lock.
+std::mutex g_liveMutex;
+std::set<QByteArray> g_live;
+
+void setLive(const QByteArray &temporary, bool live)
+{
+    const std::lock_guard lock(g_liveMutex);
+    if (live)
+        g_live.insert(temporary);
+    else
+        g_live.erase(temporary);
+}
+
+bool isLive(const QByteArray &temporary)
+{
+    const std::lock_guard lock(g_liveMutex);
+    return g_live.count(temporary) != 0;
+}
+
+Failure kindOf(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return Failure::noRoom;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Failure::refused;
+    default:
+        return Failure::write;
+    }
+}
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 class FileDescriptor
 {
@@ -72,16 +122,38 @@ int writeAll(int fd, const char *data, qint64 size)
     return 0;
 }
 
+// The new version being written, and the room it took from a test's Room.
+struct Output
+{
+    int fd;
+    const QString &path;
+    qint64 &taken;
+};
+
+// Writes into the new version; with a Room, only what it grants.
+int writeOut(const Output &out, const char *data, qint64 size)
+{
+    TagFileWriter::Room *room = g_room.load();
+    if (!room)
+        return writeAll(out.fd, data, size);
+    int error = ENOSPC;
+    const qint64 granted = std::clamp<qint64>(room->take(out.path, size, &error), 0, size);
+    out.taken += granted;
+    if (const int e = writeAll(out.fd, data, granted))
+        return e;
+    return granted < size ? error : 0;
+}
+
 // Copies length bytes from offset on, in the kernel where the file system allows it
 // (no round trip through user space; a reflink on file systems that share extents).
 // Returns 0, an errno value, or -1 when the source ended early.
-int copyRange(int from, qint64 offset, int to, qint64 length)
+int copyRange(int from, qint64 offset, const Output &to, qint64 length)
 {
     loff_t in = offset;
-    bool kernelCopy = true;
+    bool kernelCopy = g_room.load() == nullptr; // a test's Room sees every byte
     while (length > 0) {
         if (kernelCopy) {
-            const ssize_t n = ::copy_file_range(from, &in, to, nullptr, size_t(std::min<qint64>(length, 1 << 30)), 0);
+            const ssize_t n = ::copy_file_range(from, &in, to.fd, nullptr, size_t(std::min<qint64>(length, 1 << 30)), 0);
             if (n > 0) {
                 length -= n;
                 continue;
@@ -103,7 +175,7 @@ int copyRange(int from, qint64 offset, int to, qint64 length)
         }
         if (n == 0)
             return -1;
-        if (const int error = writeAll(to, buffer, n))
+        if (const int error = writeOut(to, buffer, n))
             return error;
         in += n;
         length -= n;
@@ -111,17 +183,34 @@ int copyRange(int from, qint64 offset, int to, qint64 length)
     return 0;
 }
 
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// ".sonvale-tag-" and eight of our letters: a name only our saves make.
+bool isTemporaryName(const char *name)
+{
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporaryLetters)
+        return false;
+    for (const char *c = name + prefix; *c; ++c) {
+        if (!std::strchr(kLetters, *c))
+            return false;
+    }
+    return true;
+}
+
 // A new file of that mode in the folder, under a name no other file has; -1 with
 // errno when none can be made.
 int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path)
 {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = folder + "/.sonvale-tag-";
-        for (int i = 0; i < 8; ++i)
+        QByteArray name = folder + '/' + kTemporaryPrefix;
+        for (int i = 0; i < kTemporaryLetters; ++i)
             name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
+            // Held while it is written, so that another program's save does not take
+            // it for a leftover.
+            ::flock(fd, LOCK_EX | LOCK_NB);
             *path = name;
             return fd;
         }
@@ -238,7 +327,12 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_temporary = std::exchange(other.m_temporary, {});
         m_folder = std::move(other.m_folder);
         m_device = other.m_device;
+        m_inode = other.m_inode;
+        m_size = other.m_size;
+        m_modified = other.m_modified;
+        m_taken = std::exchange(other.m_taken, 0);
         m_durable = other.m_durable;
+        m_failure = other.m_failure;
     }
     return *this;
 }
@@ -247,16 +341,29 @@ Replacement::~Replacement() { discard(); }
 
 void Replacement::discard()
 {
-    if (!m_temporary.isEmpty())
+    if (!m_temporary.isEmpty()) {
         ::unlink(m_temporary.constData());
+        setLive(m_temporary, false);
+    }
     m_temporary.clear();
+    if (Room *room = g_room.load(); room && m_taken > 0)
+        room->giveBack(m_taken);
+    m_taken = 0;
 }
 
 Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error)
 {
+    Failure kind = Failure::refused; // until the new version exists
     const auto fail = [&](QString description) {
         *error = std::move(description);
-        return Replacement();
+        Replacement failed;
+        failed.m_failure = kind;
+        return failed;
+    };
+    const auto failWith = [&](int e) {
+        if (kind != Failure::refused || kindOf(e) == Failure::noRoom)
+            kind = kindOf(e);
+        return fail(FileErrors::describe(e, path, Action::save));
     };
     error->clear();
     const QByteArray native = PosixFiles::nativePath(path);
@@ -299,11 +406,16 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     replacement.m_target = target;
     replacement.m_folder = folderOf(target);
     replacement.m_device = quint64(status.st_dev);
+    replacement.m_inode = quint64(status.st_ino);
+    replacement.m_size = qint64(status.st_size);
+    replacement.m_modified = status.st_mtim;
     QByteArray temporary;
     FileDescriptor output(createBeside(replacement.m_folder, status.st_mode & 0777, &temporary));
     if (output.get() < 0)
-        return fail(FileErrors::describe(errno, path, Action::save));
+        return failWith(errno);
+    setLive(temporary, true);
     replacement.m_temporary = temporary; // removed with the replacement from here on
+    kind = Failure::write;
 
     // The owner is kept where the system allows it (otherwise the file belongs to the
     // user who saved it); the mode is set after it, because a change of owner clears
@@ -313,7 +425,7 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     // turn in the journal.
     struct stat made {};
     if (::fstat(output.get(), &made) != 0)
-        return fail(FileErrors::describe(errno, path, Action::save));
+        return failWith(errno);
     bool resetMode = (made.st_mode & 07777) != (status.st_mode & 07777);
     if (made.st_uid != status.st_uid || made.st_gid != status.st_gid) {
         [[maybe_unused]] const int ownerKept = ::fchown(output.get(), status.st_uid, status.st_gid);
@@ -321,24 +433,29 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     }
     if (!attributes.contains(QByteArray(kAccessAcl)) && ::fgetxattr(output.get(), kAccessAcl, nullptr, 0) >= 0) {
         if (::fremovexattr(output.get(), kAccessAcl) != 0 && errno != ENODATA)
-            return fail(FileErrors::describe(errno, path, Action::save));
+            return failWith(errno);
         resetMode = true;
     }
     if (resetMode && ::fchmod(output.get(), status.st_mode & 07777) != 0)
-        return fail(FileErrors::describe(errno, path, Action::save));
+        return failWith(errno);
     if (const int e = copyAttributes(source.get(), output.get(), attributes))
-        return fail(FileErrors::describe(e, path, Action::save));
+        return failWith(e);
 
-    if (const int e = writeAll(output.get(), tag.constData(), tag.size()))
-        return fail(FileErrors::describe(e, path, Action::save));
-    const int copied = copyRange(source.get(), audioStart, output.get(), status.st_size - audioStart);
-    if (copied == -1)
+    const Output out{output.get(), path, replacement.m_taken};
+    if (const int e = writeOut(out, tag.constData(), tag.size()))
+        return failWith(e);
+    const int copied = copyRange(source.get(), audioStart, out, status.st_size - audioStart);
+    struct stat after {};
+    if (copied == -1 || (copied == 0 && ::fstat(source.get(), &after) == 0
+                         && (after.st_size != status.st_size || !sameTime(after.st_mtim, status.st_mtim)))) {
+        kind = Failure::changed; // written in place meanwhile: the copy may mix old and new
         return fail(FileErrors::changedMeanwhile(path));
+    }
     if (copied != 0)
-        return fail(FileErrors::describe(copied, path, Action::save));
+        return failWith(copied);
     if (durability == Durability::perFile) {
         if (::fdatasync(output.get()) != 0)
-            return fail(FileErrors::describe(errno, path, Action::save));
+            return failWith(errno);
         replacement.m_durable = true;
     } else {
         // The disk starts on this file now, while the others are still being copied,
@@ -346,7 +463,7 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
         ::sync_file_range(output.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     if (const int e = output.close())
-        return fail(FileErrors::describe(e, path, Action::save));
+        return failWith(e);
     return replacement;
 }
 
@@ -355,6 +472,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     std::vector<QString> errors(batch.size());
     const auto failed = [&](size_t i, int error) {
         errors[i] = FileErrors::describe(error, batch[i]->path(), Action::save);
+        batch[i]->m_failure = kindOf(error);
         batch[i]->discard();
     };
 
@@ -378,6 +496,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         Replacement *r = batch[i];
         if (!r->isValid()) {
             errors[i] = FileErrors::describe(ENOENT, r->path(), Action::save);
+            r->m_failure = Failure::refused;
             return;
         }
         if (!r->m_durable) {
@@ -386,9 +505,24 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
                 return failed(i, errno);
             r->m_durable = true;
         }
+        // Only over the file that was copied: one replaced, removed or written by
+        // someone else since then stays as it is now.
+        struct stat now {};
+        const bool gone = ::lstat(r->m_target.constData(), &now) != 0 && errno == ENOENT;
+        if (gone || !S_ISREG(now.st_mode) || quint64(now.st_dev) != r->m_device || quint64(now.st_ino) != r->m_inode
+            || qint64(now.st_size) != r->m_size || !sameTime(now.st_mtim, r->m_modified)) {
+            errors[i] = gone ? FileErrors::describe(ENOENT, r->path(), Action::save) : FileErrors::changedMeanwhile(r->path());
+            r->m_failure = Failure::changed;
+            r->discard();
+            return;
+        }
         if (::rename(r->m_temporary.constData(), r->m_target.constData()) != 0)
             return failed(i, errno);
+        setLive(r->m_temporary, false);
         r->m_temporary.clear();
+        r->m_taken = 0; // the new file holds it now, and the original's room comes back
+        if (Room *room = g_room.load())
+            room->giveBack(r->m_size);
     });
 
     std::set<QByteArray> folders;
@@ -413,6 +547,49 @@ QString replaceTag(const QString &path, const QByteArray &tag)
     if (!replacement.isValid())
         return error;
     return commit({&replacement}).front();
+}
+
+void removeLeftovers(const QList<QString> &paths, const timespec &before)
+{
+    std::set<QByteArray> folders;
+    for (const QString &path : paths) {
+        char resolved[PATH_MAX];
+        const QByteArray native = PosixFiles::nativePath(path);
+        if (!native.isEmpty() && ::realpath(native.constData(), resolved))
+            folders.insert(folderOf(QByteArray(resolved)));
+    }
+    const uid_t me = ::geteuid();
+    for (const QByteArray &folder : folders) {
+        DIR *dir = ::opendir(folder.constData());
+        if (!dir)
+            continue;
+        const int dirFd = ::dirfd(dir);
+        while (const dirent *entry = ::readdir(dir)) {
+            if (!isTemporaryName(entry->d_name) || isLive(folder + '/' + entry->d_name))
+                continue;
+            FileDescriptor file(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            struct stat status {};
+            if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != me
+                || status.st_nlink != 1)
+                continue;
+            const timespec &written = status.st_mtim;
+            const bool older = written.tv_sec < before.tv_sec
+                || (written.tv_sec == before.tv_sec && written.tv_nsec < before.tv_nsec);
+            // A save of another program that still writes it holds its lock.
+            if (!older || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+                continue;
+            struct stat named {};
+            if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == status.st_ino
+                && named.st_dev == status.st_dev)
+                ::unlinkat(dirFd, entry->d_name, 0);
+        }
+        ::closedir(dir);
+    }
+}
+
+void setRoom(Room *room)
+{
+    g_room.store(room);
 }
 
 } // namespace TagFileWriter

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <ctime>
 #include <vector>
 
 // Puts a new ID3v2 tag in place of a file's old one. The new tag and the bytes that
@@ -13,7 +15,9 @@
 // points to is replaced and the link stays a link.
 //
 // A batch writes all its temporary files first, makes them durable together, then
-// renames them in: see Replacement and commit().
+// renames them in: see Replacement and commit(). A failure at any step removes the new
+// file and leaves the original untouched; the original is not replaced when someone
+// else replaced, removed or wrote it meanwhile.
 namespace TagFileWriter {
 
 // How the new files' bytes reach the disk before they replace the old ones.
@@ -25,6 +29,15 @@ enum class Durability {
 // What a batch of several files uses (perFile); the bench switches it to compare.
 Durability batchDurability();
 void setBatchDurability(Durability durability);
+
+// Why a file was not written; a failed save leaves the file as it was, whatever the kind.
+enum class Failure {
+    none,
+    refused, // nothing could write it: missing, not a regular file, read-only, a damaged tag
+    changed, // replaced, removed or written by someone else while the new version was made
+    noRoom,  // the disk or the user's quota is full
+    write,   // another fault while writing, flushing or renaming the new version
+};
 
 // A file's new version, written beside it, not yet in its place. Removed again when
 // dropped before it was put in place.
@@ -47,6 +60,8 @@ public:
 
     bool isValid() const { return !m_temporary.isEmpty(); }
     const QString &path() const { return m_path; }
+    // Why prepare or commit failed; none while it has not.
+    Failure failure() const { return m_failure; }
 
 private:
     friend std::vector<QString> commit(std::vector<Replacement *> batch);
@@ -57,7 +72,13 @@ private:
     QByteArray m_temporary;  // the new file beside it
     QByteArray m_folder;
     quint64 m_device = 0;
+    // The original as it was copied: it is replaced only while it is still that file.
+    quint64 m_inode = 0;
+    qint64 m_size = 0;
+    timespec m_modified{};
+    qint64 m_taken = 0; // room the new file took from a test's Room
     bool m_durable = false;
+    Failure m_failure = Failure::none;
 };
 
 // Puts the prepared files in place: makes the bytes of those not yet durable reach
@@ -69,5 +90,25 @@ std::vector<QString> commit(std::vector<Replacement *> batch);
 
 // One file: prepared, made durable and put in place. "" or the error's description.
 QString replaceTag(const QString &path, const QByteArray &tag);
+
+// Removes the new versions that saves killed before their end left beside these files
+// (".sonvale-tag-" and eight letters, this user's, not hard-linked), where they were
+// last written before `before` (a CLOCK_REALTIME_COARSE time, the clock of file
+// times) and no running save holds them. Each folder is looked at once.
+void removeLeftovers(const QList<QString> &paths, const timespec &before);
+
+// A stand-in for the room on the disk, for tests: asked before bytes go into a new
+// version, told when room comes back (a new version dropped, an original replaced).
+class Room
+{
+public:
+    virtual ~Room() = default;
+    // How many of the bytes fit now; when fewer, the write stops there with *error
+    // (ENOSPC, EDQUOT, EIO, ...). `path` names the file being saved.
+    virtual qint64 take(const QString &path, qint64 bytes, int *error) = 0;
+    virtual void giveBack(qint64 bytes) = 0;
+};
+// None (the default): the disk's own room.
+void setRoom(Room *room);
 
 } // namespace TagFileWriter

@@ -3,7 +3,9 @@
 #include "tags/TagSaver.h"
 
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,7 +27,11 @@ struct Batch
     std::once_flag preparedOnce;
     TagSaver::PreparedTag preparedTag;
     std::vector<std::unique_ptr<TagSaver::Job>> jobs;
+    std::vector<char> heldBack; // by index, each written by its own job's worker
     std::atomic<size_t> remaining{0};
+    // Once a new file has found no room, the files not yet begun wait for the saves
+    // one at a time instead of filling the disk further.
+    std::atomic<bool> noRoom{false};
     TagFileWriter::Durability durability = TagFileWriter::Durability::perFile;
     TagSaveBatch::Callbacks callbacks;
 };
@@ -36,7 +42,12 @@ void finishBatch(Batch &batch)
     std::vector<TagSaver::Job *> jobs;
     for (const auto &job : batch.jobs)
         jobs.push_back(job.get());
-    TagSaver::finish(jobs, batch.prepared());
+    // A file held back has not been counted yet; one tried again was, after its first attempt.
+    TagSaver::finish(jobs, batch.prepared(), [&](const TagSaver::Job &job) {
+        const size_t i = size_t(std::find(jobs.begin(), jobs.end(), &job) - jobs.begin());
+        if (batch.heldBack[i])
+            batch.callbacks.fileDone();
+    });
     QList<FSFile> notWritten;
     for (const TagSaver::Job *job : jobs) {
         if (!job->written.value_or(false))
@@ -62,15 +73,34 @@ void start(QList<std::pair<FSFile, TagSnapshot>> entries, const Tag &edited, Cal
     batch->durability = entries.size() > 1 ? TagFileWriter::batchDurability() : TagFileWriter::Durability::perFile;
     for (auto &[file, old] : entries)
         batch->jobs.push_back(std::make_unique<TagSaver::Job>(TagSaver::Job{file, std::move(old), true, std::nullopt, {}}));
+    batch->heldBack.assign(batch->jobs.size(), 0);
     batch->remaining = batch->jobs.size();
-    for (size_t i = 0; i < batch->jobs.size(); ++i) {
-        QThreadPool::globalInstance()->start([batch, i] {
-            TagSaver::begin(*batch->jobs[i], batch->prepared(), batch->durability);
-            batch->callbacks.fileDone();
-            if (--batch->remaining == 0)
-                finishBatch(*batch);
-        });
-    }
+    timespec began {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &began); // the clock the file system stamps files with
+    QThreadPool::globalInstance()->start([batch, began] {
+        // What a killed save left goes before this save writes anything beside it, so
+        // that only files older than this save are taken.
+        QList<QString> paths;
+        for (const auto &job : batch->jobs)
+            paths.append(job->file.path);
+        TagFileWriter::removeLeftovers(paths, began);
+        for (size_t i = 0; i < batch->jobs.size(); ++i) {
+            QThreadPool::globalInstance()->start([batch, i] {
+                TagSaver::Job &job = *batch->jobs[i];
+                if (batch->noRoom) {
+                    job.again = true;
+                    batch->heldBack[i] = 1;
+                } else {
+                    TagSaver::begin(job, batch->prepared(), batch->durability);
+                    if (job.failure == TagFileWriter::Failure::noRoom)
+                        batch->noRoom = true;
+                    batch->callbacks.fileDone();
+                }
+                if (--batch->remaining == 0)
+                    finishBatch(*batch);
+            });
+        }
+    });
 }
 
 } // namespace TagSaveBatch

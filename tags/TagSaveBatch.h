@@ -10,7 +10,11 @@
 
 // One save of many files on the thread pool: every file's new version is written at
 // the same time, then all of them are made durable together and put in place, so a
-// save that is interrupted leaves each file either old or new. The batch holds
+// save that is interrupted leaves each file either old or new. That needs room for all
+// the new versions at once: when the disk runs out, the files that did not fit (and
+// those not begun yet) are saved after the others, one at a time, each in place before
+// the next, so a batch completes wherever each file alone fits. Before anything is
+// written, the new versions a killed save left in those folders are removed. The batch holds
 // everything it needs and refers to no one: it runs to its end, every file written,
 // also when whoever started it is gone.
 namespace TagSaveBatch {

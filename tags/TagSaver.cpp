@@ -114,15 +114,17 @@ Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const Ta
 
 namespace {
 
-void failed(Job &job, const PreparedTag &edited, const QString &error)
+void failed(Job &job, const QString &error, TagFileWriter::Failure failure)
 {
     Console::printLine(kSaveError + error);
-    if (!job.retry) {
-        job.written = false;
+    job.failure = failure;
+    using TagFileWriter::Failure;
+    if (job.retry && (failure == Failure::noRoom || failure == Failure::write)) {
+        job.retry = false;
+        job.again = true;
         return;
     }
-    initializeTag(job.file);
-    job.written = saveTag(job.file, edited, false, job.old);
+    job.written = false;
 }
 
 } // namespace
@@ -144,15 +146,15 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
     QString error;
     job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error);
     if (!job.replacement.isValid())
-        failed(job, edited, error);
+        failed(job, error, job.replacement.failure());
 }
 
-void finish(const std::vector<Job *> &jobs, const PreparedTag &edited)
+void finish(const std::vector<Job *> &jobs, const PreparedTag &edited, const std::function<void(const Job &)> &ended)
 {
     std::vector<Job *> open;
     std::vector<TagFileWriter::Replacement *> replacements;
     for (Job *job : jobs) {
-        if (!job->written) {
+        if (!job->written && !job->again) {
             open.push_back(job);
             replacements.push_back(&job->replacement);
         }
@@ -162,7 +164,15 @@ void finish(const std::vector<Job *> &jobs, const PreparedTag &edited)
         if (errors[i].isEmpty())
             open[i]->written = true;
         else
-            failed(*open[i], edited, errors[i]);
+            failed(*open[i], errors[i], open[i]->replacement.failure());
+    }
+    for (Job *job : jobs) {
+        if (!job->again)
+            continue;
+        job->again = false;
+        job->written = saveTag(job->file, edited, job->retry, job->old);
+        if (ended)
+            ended(*job);
     }
 }
 
@@ -173,14 +183,6 @@ bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const Ta
     if (!job.written)
         finish({&job}, edited);
     return *job.written;
-}
-
-void initializeTag(const FSFile &file)
-{
-    Console::printLine(QStringLiteral("Attempting to initialize tag..."));
-    const QString error = writeEmptyTag(file);
-    if (!error.isEmpty())
-        Console::printLine(kInitializeError + error);
 }
 
 std::optional<TagSnapshot> createNewTag(const FSFile &file)

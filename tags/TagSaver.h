@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,29 +56,37 @@ struct Job
 {
     FSFile file;
     TagSnapshot old;
-    bool retry = true;
+    bool retry = true;                       // a failed write may be tried once more
     std::optional<bool> written;             // known once the job has ended
     TagFileWriter::Replacement replacement; // the new file, between the halves
+    // To be saved alone once the others are in place: a failed write to try again, or
+    // a file the batch held back because the disk ran out of room.
+    bool again = false;
+    TagFileWriter::Failure failure = TagFileWriter::Failure::none; // of the last attempt
 };
 // Prints "Attempting to save tag data...", builds the tag and writes the new file
-// beside the old one. A failure ends the job at once, handled as a failed write.
+// beside the old one. A failure is printed and ends the job, or leaves it to be
+// tried again.
 void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durability);
-// Puts the new files of the jobs still open in place; one that fails there is handled
-// as a failed write. Every job has ended afterwards.
-void finish(const std::vector<Job *> &jobs, const PreparedTag &edited);
+// Puts the new files of the jobs still open in place, then saves those to be tried
+// again one at a time (written, flushed and renamed in before the next), so that the
+// room each original gives back serves the next; `ended` is told of each of them.
+// Every job has ended afterwards.
+void finish(const std::vector<Job *> &jobs, const PreparedTag &edited,
+            const std::function<void(const Job &)> &ended = {});
 
-// True when the file was written. A tag the writer refuses (no frame, too large), and
-// an old tag that could be read only in part, are refused before the file is touched
-// and not retried: writing the empty tag first would only lose what the file holds. A
-// failed write is retried once, when asked, after the empty tag of initializeTag.
+// True when the file was written. A failed save leaves the file as it was: no empty tag
+// is ever written into it. A tag the writer refuses (no frame, too large), an old tag
+// that could be read only in part, and a file that no write can change (missing,
+// read-only, damaged) are refused before the file is touched and not retried; nor is
+// a file replaced or written by someone else during the save, which the old values no
+// longer describe. Any other failed write (no room, an I/O error) is tried once more
+// when asked.
 bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old);
 inline bool saveTag(const FSFile &file, const Tag &tag, bool retry, const TagSnapshot &old)
 {
     return saveTag(file, prepare(tag), retry, old);
 }
-
-// Writes the empty tag (one empty title) into the file; failures are printed.
-void initializeTag(const FSFile &file);
 
 // The same empty tag for a file that has none, when the editor first reads it; the
 // snapshot of what was written, or none when the write failed.

@@ -445,7 +445,7 @@ private Q_SLOTS:
         QTest::addColumn<SpecialFiles::Kind>("kind");
         using SpecialFiles::Kind;
         for (const bool cloud : {false, true})
-            for (const Kind kind : {Kind::fifo, Kind::socket, Kind::deviceNode, Kind::deviceLink, Kind::danglingLink, Kind::linkLoop})
+            for (const Kind kind : {Kind::fifo, Kind::socket, Kind::deviceNode, Kind::deviceLink, Kind::linkLoop})
                 QTest::addRow("%s, %s", cloud ? "cloud" : "device", SpecialFiles::name(kind)) << cloud << kind;
     }
     void specialPlaylistsFileIsLeftAlone()
@@ -486,6 +486,58 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(deviceFile()).symLinkTarget(), elsewhere);
         QCOMPARE(decodedFile(elsewhere), describe(store.playlists()));
         QCOMPARE(entries(QFileInfo(elsewhere).absolutePath()), QStringList{QStringLiteral("mine.json")});
+    }
+
+    // A link to a file that does not exist yet: the save makes the file where the link
+    // leads (through a chain of links too) and the link stays; where that folder is
+    // missing, the save fails and the link is left as it is.
+    void linkToAFileNotMadeYet_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QString>("linkText"); // relative to the documents folder
+        QTest::addColumn<QString>("made");     // relative to the temporary folder; "" when the save fails
+        for (const bool cloud : {false, true}) {
+            const char *where = cloud ? "cloud" : "device";
+            QTest::addRow("%s, absolute", where) << cloud << QStringLiteral("@/kept/mine.json") << QStringLiteral("kept/mine.json");
+            QTest::addRow("%s, relative", where) << cloud << QStringLiteral("sub/mine.json") << QStringLiteral("docs/sub/mine.json");
+            QTest::addRow("%s, chain", where) << cloud << QStringLiteral("next.json") << QStringLiteral("kept/last.json");
+            QTest::addRow("%s, missing folder", where) << cloud << QStringLiteral("@/absent/mine.json") << QString();
+        }
+    }
+    void linkToAFileNotMadeYet()
+    {
+        QFETCH(bool, cloud);
+        QFETCH(QString, linkText);
+        QFETCH(QString, made);
+        QTemporaryDir base;
+        const QString docs = base.filePath(QStringLiteral("docs"));
+        QVERIFY(QDir().mkpath(docs + QStringLiteral("/sub")) && QDir().mkpath(base.filePath(QStringLiteral("kept"))));
+        // The documents folder itself reached through a link, as a chain's first hop.
+        const auto [folder, file] = useLocation(cloud);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        QDir(folder).removeRecursively();
+        QVERIFY(QFile::link(docs, folder));
+        const QString text = linkText.startsWith(u'@') ? base.path() + linkText.mid(1) : linkText;
+        QVERIFY(QFile::link(text, docs + QStringLiteral("/Playlists.json")));
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("kept/last.json")), docs + QStringLiteral("/next.json")));
+
+        ConsoleCapture console;
+        PlaylistManager store;
+        store.createPlaylist(QStringLiteral("P"));
+        const QStringList saved = cloud ? QStringList{kSavingCloud, kSavedCloud} : QStringList{kSavingDevice, kSavedDevice};
+        const QStringList failed = cloud ? QStringList{kSavingCloud, kCloudError} : QStringList{kSavingDevice, kDeviceError};
+        QCOMPARE(console.lines().mid(1), made.isEmpty() ? failed : saved);
+        QVERIFY(QFileInfo(docs + QStringLiteral("/Playlists.json")).isSymLink());
+        if (made.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(base.filePath(QStringLiteral("absent"))));
+            QCOMPARE(entries(docs), (QStringList{QStringLiteral("Playlists.json"), QStringLiteral("next.json"), QStringLiteral("sub")}));
+            return;
+        }
+        QCOMPARE(decodedFile(base.filePath(made)), describe(store.playlists()));
+        // The next save goes through the link to the file now there; nothing else is left.
+        store.createPlaylist(QStringLiteral("Q"));
+        QCOMPARE(decodedFile(base.filePath(made)), describe(store.playlists()));
+        QCOMPARE(entries(QFileInfo(base.filePath(made)).absolutePath()).filter(QStringLiteral(".tmp-")), QStringList());
     }
 
     // A path that UTF-8 cannot hold (a name that was not UTF-8) fails the save; the

@@ -116,7 +116,8 @@ private Q_SLOTS:
     }
 
     // Two names of one file written at the same time: each write is whole, none
-    // leaves a file cut short or mixed.
+    // leaves a file cut short or mixed, and one that would replace the other's new
+    // version (made from a file that is no longer there) fails and says so.
     void twoNamesOfOneFileAtOnce()
     {
         const QString target = path(QStringLiteral("one.mp3"));
@@ -131,11 +132,18 @@ private Q_SLOTS:
             auto a = QtConcurrent::run([&] { return TagFileWriter::replaceTag(symlink, tagA); });
             auto b = QtConcurrent::run([&] { return TagFileWriter::replaceTag(target, tagB); });
             auto c = QtConcurrent::run([&] { return TagFileWriter::replaceTag(hardlink, tagA); });
-            QCOMPARE(a.result(), QString());
-            QCOMPARE(b.result(), QString());
+            const QString ra = a.result();
+            const QString rb = b.result();
             QCOMPARE(c.result(), QString());
+            for (const QString &r : {ra, rb})
+                QVERIFY2(r.isEmpty() || r.contains(QStringLiteral("changed while it was being saved")), qPrintable(r));
+            QVERIFY(ra.isEmpty() || rb.isEmpty());
             const QByteArray now = read(target);
             QVERIFY(now == tagA + mpegAudio(200) || now == tagB + mpegAudio(200));
+            if (!ra.isEmpty())
+                QCOMPARE(now, tagB + mpegAudio(200));
+            if (!rb.isEmpty())
+                QCOMPARE(now, tagA + mpegAudio(200));
             QCOMPARE(read(hardlink), tagA + mpegAudio(200)); // the replaced name holds a whole file
         }
         QVERIFY(QFileInfo(symlink).isSymLink());
@@ -162,7 +170,10 @@ private Q_SLOTS:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(write(file, bytes));
         QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
-        const QString result = TagFileWriter::replaceTag(file, m_newTag);
+        QString result;
+        const auto refused = TagFileWriter::Replacement::prepare(file, m_newTag, TagFileWriter::Durability::perFile, &result);
+        QCOMPARE(refused.failure(), TagFileWriter::Failure::refused);
+        QCOMPARE(TagFileWriter::replaceTag(file, m_newTag), result);
         QVERIFY2(result.contains(error) && result.contains(QStringLiteral("“refused.mp3”")), qPrintable(result));
         QCOMPARE(read(file), bytes);
         struct stat status {};

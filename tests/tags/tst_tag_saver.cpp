@@ -221,7 +221,9 @@ private Q_SLOTS:
         QCOMPARE(Id3Fixture::read(path).toHex(), (Id3v23Serializer::render(expected).bytes + audio).toHex());
     }
 
-    void failedWriteIsRetriedOnce()
+    // A file that is not there is refused once: no empty tag is tried first, and no file
+    // is made.
+    void missingFileIsRefused()
     {
         const QString path = m_dir.filePath(QStringLiteral("gone.mp3"));
         ConsoleCapture console;
@@ -229,14 +231,10 @@ private Q_SLOTS:
         edited.title = QStringLiteral("T");
         QVERIFY(!TagSaver::saveTag(file(QStringLiteral("gone"), path), edited, true, TagSnapshot()));
         const QStringList lines = console.lines();
-        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Attempting to save tag data..."));
         QVERIFY(lines[1].startsWith(QStringLiteral("Error occurred while saving tag: \n")));
         QVERIFY(lines[1].contains(QStringLiteral("“gone.mp3”")));
-        QCOMPARE(lines[2], QStringLiteral("Attempting to initialize tag..."));
-        QVERIFY(lines[3].startsWith(QStringLiteral("Error occurred while initializing tag: \n")));
-        QCOMPARE(lines[4], QStringLiteral("Attempting to save tag data..."));
-        QVERIFY(lines[5].startsWith(QStringLiteral("Error occurred while saving tag: \n")));
         QVERIFY(!QFile::exists(path));
     }
 

@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace Id3Fixture;
 
@@ -174,6 +177,19 @@ private Q_SLOTS:
             outcomes << fresh;
         }
         qInfo() << "new files after each kill:" << outcomes;
+
+        // What a kill left beside the files goes with the next save into their folder.
+        // Dated a little back, as the next start of the program would find them.
+        save(kFiles / 2, 0);
+        const QStringList left = QDir(dir.path()).entryList({QStringLiteral(".sonvale-tag-*")}, QDir::Files | QDir::Hidden);
+        for (const QString &name : left) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 5, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(name)).constData(), times, 0) == 0);
+        }
+        QCOMPARE(run(args).exitCode, 0);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral(".sonvale-tag-*")}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(newFiles(), kFiles);
+        qInfo() << left.size() << "new versions left by a kill, removed by the next save";
     }
 };
 
