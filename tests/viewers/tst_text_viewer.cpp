@@ -54,8 +54,13 @@ private Q_SLOTS:
         const QString japanese = QStringLiteral("日本語のテキスト");
         QTest::newRow("ASCII stays ASCII in Shift JIS") << QByteArray("C:\\music ~\r\nline 2") << QVariant(QStringLiteral("C:\\music ~\r\nline 2"));
         QTest::newRow("Shift JIS") << QByteArray("\x93\xfa\x96\x7b\x8c\xea") << QVariant(QStringLiteral("日本語"));
+        QTest::newRow("Shift JIS, Japanese and ASCII") << QByteArray("\x93\xfa\x96\x7b\x8c\xea: C:\\a~\n") << QVariant(QStringLiteral("日本語: C:\\a~\n"));
         QTest::newRow("half-width katakana") << QByteArray("\xb6\xc0\xb6\xc5") << QVariant(QStringLiteral("ｶﾀｶﾅ"));
         QTest::newRow("UTF-8 that is not Shift JIS") << QStringLiteral("日本語").toUtf8() << QVariant(QStringLiteral("日本語"));
+        // Valid Shift JIS as well ("cafﾃｩ"), but UTF-8 holding multi-byte sequences wins.
+        QTest::newRow("UTF-8 Latin") << QStringLiteral("café\nMüller straße").toUtf8() << QVariant(QStringLiteral("café\nMüller straße"));
+        QTest::newRow("UTF-8 Greek") << QStringLiteral("Καλημέρα").toUtf8() << QVariant(QStringLiteral("Καλημέρα"));
+        QTest::newRow("UTF-8 Japanese and Latin") << (japanese + QStringLiteral(" naïve")).toUtf8() << QVariant(japanese + QStringLiteral(" naïve"));
         QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf") + japanese.toUtf8() << QVariant(japanese);
         QTest::newRow("UTF-16 little-endian") << QByteArray("\xff\xfe") + utf16(japanese, false) << QVariant(japanese);
         QTest::newRow("UTF-16 big-endian") << QByteArray("\xfe\xff") + utf16(japanese, true) << QVariant(japanese);
