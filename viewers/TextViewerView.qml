@@ -219,6 +219,13 @@ Item {
             selection.selectAll()
         } else if (event.matches(StandardKey.Copy) || event.matches(StandardKey.Cut)) {
             selection.copy() // a cut would be an edit: it copies only
+        } else if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+            // The menu from the keyboard, at the cursor.
+            const item = cursorItem()
+            if (item) {
+                const rect = item.positionToRectangle(item.local(selection.cursor))
+                openMenu(item, rect.x, rect.y + rect.height)
+            }
         } else {
             const character = TextSelection.Character, word = TextSelection.Word
             const moves = [
@@ -311,6 +318,8 @@ Item {
     Menu {
         id: menu
         objectName: "textMenu"
+        // The keys go on to the text.
+        onClosed: root.focusCursor(false)
         MenuItem {
             objectName: "copyMenuItem"
             text: Kit.localizedString("Shared.Copy")

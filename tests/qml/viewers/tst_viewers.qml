@@ -173,7 +173,7 @@ Item {
                 verify(!findChild(menu, "copyMenuItem").enabled) // nothing selected yet
                 mouseClick(findChild(menu, "selectAllMenuItem"))
                 tryCompare(menu, "opened", false)
-                mouseClick(first, 20, 20, Qt.RightButton)
+                keyClick(Qt.Key_Menu) // and from the keyboard
                 tryCompare(menu, "opened", true)
                 mouseClick(findChild(menu, "copyMenuItem"))
                 tryCompare(menu, "opened", false)
