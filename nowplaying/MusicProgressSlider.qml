@@ -107,21 +107,20 @@ Item {
                 id: labels
                 width: parent.width
                 height: elapsed.implicitHeight
-                Text {
+                // Digits of one width: the labels do not jitter while the time runs.
+                TimeLabel {
                     id: elapsed
                     objectName: "elapsedLabel"
                     anchors.left: parent.left
                     text: slider.elapsedText
-                    textFormat: Text.PlainText
                     font.pixelSize: KitStyle.captionSize
                     font.bold: true
                     color: slider.isActive ? root.fillColor : root.emptyColor
                 }
-                Text {
+                TimeLabel {
                     objectName: "remainingLabel"
                     anchors.right: parent.right
                     text: slider.remainingText
-                    textFormat: Text.PlainText
                     font.pixelSize: KitStyle.captionSize
                     font.bold: true
                     color: slider.isActive ? root.fillColor : root.emptyColor

@@ -29,6 +29,9 @@ T.SwipeDelegate {
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: 48
     z: dragging ? 2 : 0
+    // The list keeps the dragged row while it scrolls the row's own place far out of
+    // sight: the drag, its handle and its scrolling live in the row.
+    ListView.delayRemove: dragging
     leftPadding: 20
     rightPadding: 20
     text: name

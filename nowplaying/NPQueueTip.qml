@@ -5,8 +5,9 @@ import Blocksmith
 import Sonvale
 
 // The queue tip as a popover: symbol, title and message in a rounded card whose arrow
-// points down at what it explains. The close button retires it for good; `dismissed`
-// only puts it away for now.
+// points at what it explains, from the card's bottom edge or, below what it explains,
+// from its top edge. The close button retires it for good; `dismissed` only puts it
+// away for now.
 Item {
     id: root
 
@@ -14,6 +15,10 @@ Item {
     required property var tip
     property bool dismissed: false
     readonly property bool shown: tip.shouldDisplay && !dismissed
+    // Qt.BottomEdge or Qt.TopEdge; x of the arrow's tip within the card.
+    property int arrowEdge: Qt.BottomEdge
+    property real arrowX: 34
+    readonly property bool arrowOnTop: arrowEdge === Qt.TopEdge
 
     visible: shown
     implicitWidth: card.implicitWidth
@@ -24,6 +29,8 @@ Item {
 
     Rectangle {
         id: card
+        objectName: "queueTipCard"
+        y: root.arrowOnTop ? arrow.height - 1 : 0
         width: parent.width
         implicitHeight: content.implicitHeight + 24
         radius: 14
@@ -84,12 +91,12 @@ Item {
             }
         }
     }
-    // The arrow on the card's bottom edge.
+    // The arrow on the card's edge, drawn over the card's border there.
     Canvas {
         id: arrow
-        anchors.top: card.bottom
-        anchors.topMargin: -1
-        x: 24
+        objectName: "queueTipArrow"
+        y: root.arrowOnTop ? 0 : card.height - 1
+        x: root.arrowX - width / 2
         width: 20
         height: 10
         onPaint: {
@@ -97,12 +104,18 @@ Item {
             ctx.reset()
             ctx.fillStyle = KitStyle.cellBackground
             ctx.strokeStyle = KitStyle.separator
+            const base = root.arrowOnTop ? height : 0
+            const point = root.arrowOnTop ? 0 : height
             ctx.beginPath()
-            ctx.moveTo(0, 0)
-            ctx.lineTo(width / 2, height)
-            ctx.lineTo(width, 0)
+            ctx.moveTo(0, base)
+            ctx.lineTo(width / 2, point)
+            ctx.lineTo(width, base)
             ctx.fill()
             ctx.stroke()
+        }
+        Connections {
+            target: root
+            function onArrowEdgeChanged() { arrow.requestPaint() }
         }
     }
 }

@@ -111,8 +111,8 @@ Item {
         header: ColumnLayout {
             width: list.width
             spacing: 0
-            // Where the queue's header stands in this column, for the tip above it.
-            readonly property real queueHeaderY: queueHeader.y
+            // Where the queue's header ends in this column, for the tip below it.
+            readonly property real queueHeaderBottom: queueHeader.y + queueHeader.height
 
             NPControllerSection {
                 controller: sheetController
@@ -124,6 +124,7 @@ Item {
             }
             NPQueueHeader {
                 id: queueHeader
+                objectName: "queueHeader"
                 Layout.topMargin: 24
                 Layout.fillWidth: true
                 controller: sheetController
@@ -142,6 +143,8 @@ Item {
         delegate: NPQueueRow {
             controller: sheetController
             editing: root.editing
+            // A row dragged to the list's edge scrolls it: the list stays where it goes.
+            onDraggingChanged: if (dragging) list.scrolledByUser = true
         }
 
         footer: Item {
@@ -162,14 +165,16 @@ Item {
         }
     }
 
-    // The queue tip points at the queue's header and moves with it.
+    // The queue tip points up at the queue's header from over the queue's first rows,
+    // and moves with it: above the header it would cover the playback controls.
     NPQueueTip {
         id: queueTip
         objectName: "queueTip"
         tip: sheetController.queueTip
         x: 12
         width: root.width - 24
-        y: (list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderY - list.contentY : 0) - height
+        arrowEdge: Qt.TopEdge
+        y: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
         z: 2
     }
     // A touch anywhere else puts the tip away for now, and goes on to what it touched.

@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 std::optional<QString> decodeText(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::shiftJIS)
@@ -16,6 +18,14 @@ std::optional<QString> decodeText(QByteArrayView bytes, TextEncoding encoding)
     if (decoder.hasError())
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> decodeMultiByteUtf8(QByteArrayView bytes)
+{
+    const bool multiByte = std::any_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) >= 0x80; });
+    if (!multiByte)
+        return std::nullopt;
+    return decodeText(bytes, TextEncoding::utf8);
 }
 
 QString encodingName(TextEncoding encoding)

@@ -14,5 +14,10 @@ enum class TextEncoding {
 // is replaced: a single bad byte makes the whole text fail.
 std::optional<QString> decodeText(QByteArrayView bytes, TextEncoding encoding);
 
+// The text when the bytes are valid UTF-8 holding at least one multi-byte sequence,
+// else none. Such bytes are almost never meant as Shift JIS, although most of them
+// are valid there too ("café" would read "cafﾃｩ"); pure ASCII is the same in both.
+std::optional<QString> decodeMultiByteUtf8(QByteArrayView bytes);
+
 // "Shift JIS" or "UTF-8", for messages.
 QString encodingName(TextEncoding encoding);

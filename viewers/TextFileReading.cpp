@@ -3,6 +3,7 @@
 #include "platform/Cp932.h"
 #include "platform/FileHandle.h"
 #include "platform/PosixFiles.h"
+#include "platform/TextEncoding.h"
 
 #include <QStringDecoder>
 
@@ -124,6 +125,12 @@ QString undecodable(const QString &path)
         .arg(PosixFiles::displayText(PosixFiles::displayName(path)));
 }
 
+bool hasByteOrderMark(QByteArrayView bytes)
+{
+    return startsWith(bytes, {0xEF, 0xBB, 0xBF}) || startsWith(bytes, {0xFE, 0xFF}) || startsWith(bytes, {0xFF, 0xFE})
+        || startsWith(bytes, {0x00, 0x00, 0xFE, 0xFF});
+}
+
 } // namespace
 
 std::optional<QString> decodeDefault(QByteArrayView bytes)
@@ -146,7 +153,16 @@ Result read(const QString &path)
 {
     Bytes first = readAll(path);
     if (first.data) {
-        if (auto text = Cp932::decode(*first.data))
+        // A mark, or UTF-8 beyond ASCII, says what the file is before Shift JIS is
+        // tried; bytes that fail that reading still get the usual order.
+        const QByteArrayView bytes(*first.data);
+        if (hasByteOrderMark(bytes)) {
+            if (auto text = decodeDefault(bytes))
+                return {std::move(text), {}};
+        } else if (auto text = decodeMultiByteUtf8(bytes)) {
+            return {std::move(text), {}};
+        }
+        if (auto text = Cp932::decode(bytes))
             return {std::move(text), {}};
     }
     // The second attempt reads again only when the first could not read at all; bytes

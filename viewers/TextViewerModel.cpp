@@ -49,16 +49,18 @@ void TextViewerModel::loadText()
     QThreadPool::globalInstance()->start([guard = MainThread::Guard(this), self = QPointer<TextViewerModel>(this),
                                           path = m_file.path, token] {
         TextFileReading::Result result = TextFileReading::read(path);
-        QStringList chunks = result.text ? TextChunksModel::split(*result.text) : QStringList();
-        guard.post([self, token, result = std::move(result), chunks = std::move(chunks)]() mutable {
+        QList<TextChunksModel::Piece> pieces;
+        if (result.text)
+            pieces = TextChunksModel::split(*result.text);
+        guard.post([self, token, result = std::move(result), pieces = std::move(pieces)]() mutable {
             if (!result.text)
                 Console::printLine(result.failure);
             if (token < self->m_appliedToken)
                 return;
             self->m_appliedToken = token;
-            if (result.text && *result.text != self->m_text) {
-                self->m_text = std::move(*result.text);
-                self->m_chunks.setChunks(std::move(chunks));
+            if (result.text && *result.text != self->text()) {
+                self->m_chunks.setText(std::move(*result.text), std::move(pieces));
+                self->m_selection.clamp();
                 Q_EMIT self->textChanged();
             }
             if (!self->isLoading())

@@ -4,6 +4,7 @@
 #include "model/FSFile.h"
 #include "model/ViewPath.h"
 #include "viewers/TextChunksModel.h"
+#include "viewers/TextSelection.h"
 
 #include <QObject>
 #include <QString>
@@ -21,6 +22,8 @@ class TextViewerModel : public QObject
     Q_PROPERTY(QString title READ title NOTIFY viewPathChanged)
     // The text, for the view: in pieces of whole lines.
     Q_PROPERTY(TextChunksModel *chunks READ chunks CONSTANT)
+    // One selection over the whole text, across the pieces.
+    Q_PROPERTY(TextSelection *selection READ selection CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(NowPlayingBarManager *nowPlayingBarManager READ nowPlayingBarManager WRITE setNowPlayingBarManager NOTIFY nowPlayingBarManagerChanged)
     // The clear room kept along the bottom for the now-playing bar; none while the keyboard is up.
@@ -36,8 +39,9 @@ public:
     void setViewPath(const ViewPath &viewPath);
     const FSFile &file() const { return m_file; }
     QString title() const;
-    const QString &text() const { return m_text; }
+    const QString &text() const { return m_chunks.text(); }
     TextChunksModel *chunks() { return &m_chunks; }
+    TextSelection *selection() { return &m_selection; }
     bool isLoading() const { return m_loadToken != m_appliedToken; }
     NowPlayingBarManager *nowPlayingBarManager() const { return m_keyboard.manager(); }
     void setNowPlayingBarManager(NowPlayingBarManager *manager);
@@ -63,8 +67,8 @@ private:
 
     ViewPath m_viewPath;
     FSFile m_file;
-    QString m_text;
     TextChunksModel m_chunks;
+    TextSelection m_selection{&m_chunks};
     KeyboardFlag m_keyboard;
     quint64 m_loadToken = 0;
     quint64 m_appliedToken = 0;

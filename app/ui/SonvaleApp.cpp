@@ -147,6 +147,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
+    qmlRegisterUncreatableType<TextSelection>(kUri, 1, 0, "TextSelection", QStringLiteral("Owned by TextViewerModel"));
     qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
     qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");

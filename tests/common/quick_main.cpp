@@ -7,7 +7,9 @@
 #include "platform/UserDefaults.h"
 #include "tags/TagFileReader.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QQmlExtensionPlugin>
@@ -33,17 +35,12 @@ public:
     // The file and the folders above it; returns its path.
     Q_INVOKABLE QString makeFile(const QString &relative, int size = 0)
     {
-        const QString path = documents() + QLatin1Char('/') + relative;
-        const QByteArray native = PosixFiles::nativePath(path);
-        for (qsizetype i = 1; i < native.size(); ++i)
-            if (native.at(i) == '/')
-                ::mkdir(native.left(i).constData(), 0755);
-        if (FILE *f = std::fopen(native.constData(), "wb")) {
-            const QByteArray data(size, 'x');
-            std::fwrite(data.constData(), 1, size_t(data.size()), f);
-            std::fclose(f);
-        }
-        return path;
+        return writeFile(relative, QByteArray(size, 'x'));
+    }
+    // A file holding the text in UTF-8; returns its path.
+    Q_INVOKABLE QString writeText(const QString &relative, const QString &text)
+    {
+        return writeFile(relative, text.toUtf8());
     }
     // A copy of a local file (a test's data) under that name.
     Q_INVOKABLE QString copyFile(const QUrl &from, const QString &relative)
@@ -51,13 +48,7 @@ public:
         QFile source(from.toLocalFile());
         if (!source.open(QIODevice::ReadOnly))
             return {};
-        const QByteArray data = source.readAll();
-        const QString path = makeFile(relative);
-        if (FILE *f = std::fopen(PosixFiles::nativePath(path).constData(), "wb")) {
-            std::fwrite(data.constData(), 1, size_t(data.size()), f);
-            std::fclose(f);
-        }
-        return path;
+        return writeFile(relative, source.readAll());
     }
     // A small MP3 file without a tag (MPEG-1 Layer III frames only).
     Q_INVOKABLE QString makeMp3(const QString &relative)
@@ -71,12 +62,7 @@ public:
             frame[3] = char(0x00);
             frames += frame;
         }
-        const QString path = makeFile(relative);
-        if (FILE *f = std::fopen(PosixFiles::nativePath(path).constData(), "wb")) {
-            std::fwrite(frames.constData(), 1, size_t(frames.size()), f);
-            std::fclose(f);
-        }
-        return path;
+        return writeFile(relative, frames);
     }
     // The texts of the file's ID3v2 tag as read now ("title", "album", ...); a field
     // the tag lacks is left out.
@@ -110,7 +96,30 @@ public:
     }
 
 private:
+    QString writeFile(const QString &relative, const QByteArray &data)
+    {
+        const QString path = documents() + QLatin1Char('/') + relative;
+        const QByteArray native = PosixFiles::nativePath(path);
+        for (qsizetype i = 1; i < native.size(); ++i)
+            if (native.at(i) == '/')
+                ::mkdir(native.left(i).constData(), 0755);
+        if (FILE *f = std::fopen(native.constData(), "wb")) {
+            std::fwrite(data.constData(), 1, size_t(data.size()), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+
     FilesystemManager *m_files;
+};
+
+// The clipboard's text exactly, for tests of copying (a pasting text field would turn
+// CRLF into LF): SonvaleTest / TestClipboard.
+class TestClipboard : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
 };
 
 class Setup : public QObject
@@ -127,6 +136,8 @@ public Q_SLOTS:
         m_files = std::make_unique<TestFiles>(m_app->fileManager());
         QQmlEngine::setObjectOwnership(m_files.get(), QQmlEngine::CppOwnership);
         qmlRegisterSingletonInstance("SonvaleTest", 1, 0, "TestFiles", m_files.get());
+        QQmlEngine::setObjectOwnership(&m_clipboard, QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance("SonvaleTest", 1, 0, "TestClipboard", &m_clipboard);
         QQmlEngine::setObjectOwnership(&UserDefaults::standard(), QQmlEngine::CppOwnership);
         qmlRegisterSingletonInstance<UserDefaults>("SonvaleTest", 1, 0, "UserDefaults", &UserDefaults::standard());
     }
@@ -139,6 +150,7 @@ private:
     std::unique_ptr<TestSandbox> m_sandbox;
     std::unique_ptr<SonvaleApp> m_app;
     std::unique_ptr<TestFiles> m_files;
+    TestClipboard m_clipboard;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sonvale_quick, Setup)

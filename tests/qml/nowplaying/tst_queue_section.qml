@@ -13,6 +13,10 @@ Item {
         id: sheet
         NowPlayingView { anchors.fill: parent }
     }
+    Component {
+        id: shortSheet
+        NowPlayingView { width: 430; height: 600 }
+    }
 
     TestCase {
         name: "QueueSection"
@@ -34,6 +38,7 @@ Item {
         function shown(names) {
             enqueue(names)
             const view = createTemporaryObject(sheet, top)
+            findChild(view, "queueTip").dismissed = true // its close button stands over the first rows
             const list = findChild(view, "nowPlayingList")
             tryVerify(() => list.itemAtIndex(names.length - 1) !== null)
             return view
@@ -76,6 +81,88 @@ Item {
         }
         property string currentOrder: ""
         function init() { currentOrder = Qt.binding(() => { MediaPlayerManager.queue; return names() }) }
+
+        // Far: the list scrolls under the dragged row over more than two screens of rows,
+        // farther than the list keeps rows made, and the entry lands where it is let go.
+        function test_dragFarThroughALongQueue_data() {
+            return [
+                { tag: "top to bottom", from: 0, down: true },
+                { tag: "bottom to top", from: 49, down: false },
+            ]
+        }
+        function test_dragFarThroughALongQueue(data) {
+            const names = []
+            for (let i = 0; i < 50; ++i)
+                names.push("E" + (i < 10 ? "0" : "") + i)
+            enqueue(names)
+            const view = createTemporaryObject(shortSheet, top)
+            findChild(view, "queueTip").dismissed = true // its close button stands over the first rows
+            const list = findChild(view, "nowPlayingList")
+            view.editing = true
+            list.scrolledByUser = true // as by a flick, which a test cannot time
+            list.positionViewAtIndex(data.from, data.down ? ListView.Beginning : ListView.End)
+            tryVerify(() => row(view, data.from) !== null && findChild(row(view, data.from), "reorderHandle") !== null)
+            const dragged = row(view, data.from)
+            const handle = findChild(dragged, "reorderHandle")
+            tryVerify(() => handle.visible)
+            waitForRendering(list) // the handle laid out in its row
+            const start = handle.mapToItem(view, handle.width / 2, handle.height / 2)
+            const startContentY = list.contentY
+            mousePress(view, start.x, start.y)
+            // To the sheet's edge, where the list scrolls while the handle is held.
+            const edge = data.down ? view.height - 8 : 8
+            for (let i = 1; i <= 10; ++i)
+                mouseMove(view, start.x, start.y + (edge - start.y) * i / 10)
+            const distance = 2.2 * view.height
+            tryVerify(() => Math.abs(list.contentY - startContentY) > distance, 60000,
+                      "scrolled " + (list.contentY - startContentY))
+            verify(dragged.dragging)
+            // Back into the middle: the list stops, and the row under the pointer is where it lands.
+            const middle = view.height / 2
+            mouseMove(view, start.x, middle)
+            const target = list.indexAt(start.x, list.mapToItem(list.contentItem, start.x, middle).y)
+            verify(target >= 0 && Math.abs(target - data.from) > 2 * view.height / dragged.height, target)
+            // The row stays under the pointer.
+            fuzzyCompare(dragged.mapToItem(view, 0, dragged.height / 2).y, middle, 1)
+            mouseRelease(view, start.x, middle)
+            const order = names.slice()
+            order.splice(target, 0, order.splice(data.from, 1)[0])
+            tryCompare(this, "currentOrder", order.join(" "))
+        }
+
+        // The tip, until it is closed, points at the queue's header from below it: the
+        // playback controls above stay in sight and within reach.
+        function test_theTipLeavesThePlaybackControlsFree() {
+            SonvaleApp.configureTips()
+            const view = shown(["A", "B", "C"])
+            const tip = findChild(view, "queueTip")
+            tip.dismissed = false
+            tryVerify(() => tip.visible)
+            const card = findChild(tip, "queueTipCard")
+            const cardBox = card.mapToItem(view, 0, 0, card.width, card.height)
+            for (const name of ["sheetArtwork", "seekSlider", "backButton", "playPauseButton", "nextButton",
+                                "repeatButton", "outputPicker", "queueEditButton"]) {
+                const control = findChild(view, name)
+                const box = control.mapToItem(view, 0, 0, control.width, control.height)
+                verify(box.y + box.height <= cardBox.y || box.y >= cardBox.y + cardBox.height
+                       || box.x + box.width <= cardBox.x || box.x >= cardBox.x + cardBox.width,
+                       name + " is under the tip")
+            }
+            const header = findChild(view, "queueHeader")
+            const headerBox = header.mapToItem(view, 0, 0, header.width, header.height)
+            const arrow = findChild(tip, "queueTipArrow")
+            const point = arrow.mapToItem(view, arrow.width / 2, 0)
+            fuzzyCompare(point.y, headerBox.y + headerBox.height, 1)
+            verify(point.x > headerBox.x && point.x < headerBox.x + headerBox.width / 2)
+            // It moves with the header.
+            const list = findChild(view, "nowPlayingList")
+            const before = tip.y
+            list.contentY += 40
+            fuzzyCompare(tip.y, before - 40, 0.5)
+            // Closed, it stays closed.
+            mouseClick(findChild(tip, "queueTipClose"))
+            verify(!tip.visible)
+        }
 
         function test_swipeAway_data() {
             return [

@@ -24,6 +24,58 @@ Item {
         }
     }
 
+    Component {
+        id: timeLabel
+        TimeLabel { font.pixelSize: 12; font.bold: true }
+    }
+    FontMetrics { id: metrics }
+
+    // The time labels keep their width while the time runs, also in a font whose
+    // figures are proportional.
+    TestCase {
+        name: "TimeLabel"
+        when: windowShown
+
+        // An installed font whose "1" is narrower than its "0" (such as Cantarell).
+        function proportionalFamily() {
+            for (const family of Qt.fontFamilies()) {
+                metrics.font = Qt.font({ family: family, pixelSize: 12, bold: true })
+                if (metrics.advanceWidth("1") < metrics.advanceWidth("0"))
+                    return family
+            }
+            return ""
+        }
+        function test_digitsTakeOneWidth_data() {
+            return [
+                { tag: "the system's font", proportional: false },
+                { tag: "proportional figures", proportional: true },
+            ]
+        }
+        function test_digitsTakeOneWidth(data) {
+            const label = createTemporaryObject(timeLabel, top, { text: "00:00" })
+            if (data.proportional) {
+                const family = proportionalFamily()
+                if (family === "")
+                    skip("no font with proportional figures is installed")
+                label.font.family = family
+                // As plain text, the time would change its width.
+                metrics.font = label.font
+                verify(metrics.advanceWidth("11:11") < metrics.advanceWidth("00:00"))
+            }
+            const width = label.implicitWidth
+            verify(width > 0)
+            for (const text of ["11:11", "01:47", "88:88", "10:00"]) {
+                label.text = text
+                compare(label.implicitWidth, width, text)
+            }
+            label.text = "-11:11"
+            const remaining = label.implicitWidth
+            label.text = "-08:59"
+            compare(label.implicitWidth, remaining)
+            compare(label.Accessible.name, "-08:59")
+        }
+    }
+
     TestCase {
         name: "SeekSlider"
         when: windowShown

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Sonvale
+import SonvaleTest
 
 Item {
     id: top
@@ -130,6 +131,137 @@ Item {
             area.selectAll()
             verify(area.selectedText.length > 0)
             compare(area.Accessible.name, "shift-jis")
+        }
+
+        // A text of several pieces: lines of words, LF and CRLF, some beyond ASCII.
+        function longText() {
+            let text = ""
+            for (let i = 0; text.length < 5 * 8192; ++i)
+                text += "line " + i + " of the notes, café " + (i % 2 ? "\r\n" : "\n")
+            return text
+        }
+        function shownText(text) {
+            const path = TestFiles.writeText("notes.txt", text)
+            const view = createTemporaryObject(textViewer, top, { viewPath: ViewPaths.textViewer(ViewPaths.file("notes", "txt", path, top.kText)) })
+            tryVerify(() => view.pieces.count > 2 && view.pieces.itemAtIndex(0) !== null)
+            return view
+        }
+        function clipboard() { return TestClipboard.text() }
+        // The point of a position in a laid-out piece, in the view's coordinates.
+        function pointOf(view, piece, position) {
+            const item = view.pieces.itemAtIndex(piece)
+            const rect = item.positionToRectangle(position)
+            return item.mapToItem(view, rect.x + 1, rect.y + rect.height / 2)
+        }
+
+        function test_selectAllThenCopyTakesTheWholeText_data() {
+            return [ { tag: "keys" }, { tag: "menu" } ]
+        }
+        function test_selectAllThenCopyTakesTheWholeText(data) {
+            const text = longText()
+            const view = shownText(text)
+            const first = view.pieces.itemAtIndex(0)
+            mouseClick(first, 20, 20)
+            verify(first.activeFocus)
+            if (data.tag === "keys") {
+                keyClick(Qt.Key_A, Qt.ControlModifier)
+                keyClick(Qt.Key_C, Qt.ControlModifier)
+            } else {
+                const menu = findChild(view, "textMenu")
+                mouseClick(first, 20, 20, Qt.RightButton)
+                tryCompare(menu, "opened", true)
+                verify(!findChild(menu, "copyMenuItem").enabled) // nothing selected yet
+                mouseClick(findChild(menu, "selectAllMenuItem"))
+                tryCompare(menu, "opened", false)
+                keyClick(Qt.Key_Menu) // and from the keyboard
+                tryCompare(menu, "opened", true)
+                mouseClick(findChild(menu, "copyMenuItem"))
+                tryCompare(menu, "opened", false)
+            }
+            compare(view.viewer.selection.selectionStart, 0)
+            compare(view.viewer.selection.selectionEnd, text.length)
+            // Every piece laid out shows all of itself selected.
+            for (let i = 0; i < view.pieces.count; ++i) {
+                const item = view.pieces.itemAtIndex(i)
+                if (item)
+                    compare(item.selectedText, item.text)
+            }
+            compare(clipboard(), text)
+        }
+
+        function test_aDragAcrossAPieceBorderSelectsThatSpan() {
+            const text = longText()
+            const view = shownText(text)
+            const list = view.pieces
+            const selection = view.viewer.selection
+            // The border between the first two pieces in the middle of the screen.
+            list.contentY = list.itemAtIndex(0).height - list.height / 2
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const first = list.itemAtIndex(0), second = list.itemAtIndex(1)
+            const from = first.length - 10, to = 12
+            const start = pointOf(view, 0, from), end = pointOf(view, 1, to)
+            mousePress(view, start.x, start.y)
+            for (let i = 1; i <= 6; ++i)
+                mouseMove(view, start.x + (end.x - start.x) * i / 6, start.y + (end.y - start.y) * i / 6)
+            mouseRelease(view, end.x, end.y)
+            const chunks = view.viewer.chunks
+            const spanStart = chunks.offsetAt(0, from)
+            const span = text.substring(spanStart, chunks.offsetAt(1, to))
+            verify(span.indexOf("\n") > 0)
+            compare(selection.selectedText(), span)
+            compare(first.selectedText, first.text.substring(from))
+            compare(second.selectedText, second.text.substring(0, to))
+            keyClick(Qt.Key_C, Qt.ControlModifier)
+            compare(clipboard(), span)
+
+            // Shift+click extends it into the next piece but one.
+            const third = list.itemAtIndex(2) || (list.positionViewAtIndex(2, ListView.Beginning), list.itemAtIndex(2))
+            const further = pointOf(view, 2, 5)
+            mouseClick(view, further.x, further.y, Qt.LeftButton, Qt.ShiftModifier)
+            compare(selection.selectedText(), text.substring(spanStart, chunks.offsetAt(2, 5)))
+            verify(third.activeFocus)
+        }
+
+        function test_theArrowKeysMoveAcrossPieces() {
+            const text = longText()
+            const view = shownText(text)
+            const list = view.pieces
+            const selection = view.viewer.selection
+            const chunks = view.viewer.chunks
+            const first = list.itemAtIndex(0)
+            const end0 = chunks.offsetAt(0, first.length), start1 = chunks.offsetAt(1, 0)
+            mouseClick(first, 20, 20)
+            selection.setCursor(end0 - 1, false)
+            keyClick(Qt.Key_Right)
+            compare(selection.cursor, end0)
+            keyClick(Qt.Key_Right) // over the line break between the pieces
+            const second = list.itemAtIndex(1)
+            compare(selection.cursor, start1)
+            compare(selection.cursorPiece, 1)
+            verify(second.activeFocus)
+            compare(second.cursorPosition, 0)
+            keyClick(Qt.Key_Left, Qt.ShiftModifier)
+            keyClick(Qt.Key_Left, Qt.ShiftModifier)
+            compare(selection.selectedText(), text.substring(end0 - 1, start1))
+            verify(first.activeFocus)
+            // Up from the next piece's first line lands on the last line of this one.
+            selection.setCursor(start1 + 3, false)
+            keyClick(Qt.Key_Up)
+            compare(selection.cursorPiece, 0)
+            const lastLine = chunks.offsetAt(0, first.text.lastIndexOf("\n") + 1)
+            verify(selection.cursor >= lastLine && selection.cursor <= end0, selection.cursor)
+            keyClick(Qt.Key_Down)
+            compare(selection.cursorPiece, 1)
+            verify(selection.cursor - start1 < second.text.indexOf("\n"))
+            // Down over a CRLF inside a piece: one line, as shown.
+            keyClick(Qt.Key_Down)
+            compare(selection.cursorPiece, 1)
+            const shown = second.text.indexOf("\n") + 1
+            verify(second.cursorPosition >= shown && second.cursorPosition < second.text.indexOf("\n", shown), second.cursorPosition)
+            compare(chunks.shownPosition(1, selection.cursor), second.cursorPosition)
+            // Typing changes nothing.
+            keyClick(Qt.Key_X)
+            tryCompare(second, "text", chunks.shownText(1))
         }
 
         function test_theKeyboardHidesTheBarAndItsRoom() {
