@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 
 python3 - "$work" <<'PY'
-import os, sys, zipfile, zlib
+import os, sys, zipfile
 work = sys.argv[1]
 def write(name, entries):
     with zipfile.ZipFile(os.path.join(work, name), "w", zipfile.ZIP_DEFLATED) as z:
@@ -56,7 +56,8 @@ for case in "${cases[@]}"; do
         dir=$work/run
         rm -rf "$dir" && mkdir -p "$dir" && cp "$work/$archive" "$dir/"
         start=$(date +%s%N)
-        timeout -s KILL "$LIMIT" "$bench" extract "$dir/$archive" >/dev/null 2>&1
+        # In a subshell of its own, so that the shell says nothing of a killed run.
+        (timeout -s KILL "$LIMIT" "$bench" extract "$dir/$archive" >/dev/null 2>&1; exit $?) 2>/dev/null
         status=$?
         ms=$((($(date +%s%N) - start) / 1000000))
         [ $ms -gt $slowest ] && slowest=$ms
