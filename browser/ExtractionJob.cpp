@@ -5,6 +5,7 @@
 #include "managers/FolderListing.h"
 #include "managers/MediaPlayerManager.h"
 #include "managers/NavigationManager.h"
+#include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
 
 #include <QSet>
@@ -113,5 +114,5 @@ void ExtractionJob::managerDone()
 {
     end();
     destinations().remove(m_destination);
-    deleteLater();
+    MainThread::deleteLater(this);
 }

@@ -109,7 +109,7 @@ void ZipExtraction::startAttempt(TextEncoding encoding)
     m_manager->createDirectory(m_destination);
     Console::printLine(QStringLiteral("Attempting to extract ZIP to ") + m_destination + QStringLiteral("..."));
 
-    std::shared_ptr<ExtractionProgress> progress(new ExtractionProgress, [](ExtractionProgress *p) { p->deleteLater(); });
+    std::shared_ptr<ExtractionProgress> progress(new ExtractionProgress, &MainThread::deleteLater);
     m_manager->publishExtractionProgress(progress);
     m_currentProgress = progress;
     int error = 0;

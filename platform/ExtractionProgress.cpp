@@ -2,6 +2,15 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_pacerMutex;
+std::shared_ptr<const ExtractionProgress::Pacer> g_pacer; // empty in the program
+
+} // namespace
 
 ExtractionProgress::ExtractionProgress(QObject *parent)
     : QObject(parent)
@@ -51,6 +60,26 @@ void ExtractionProgress::advance(qint64 units)
             Q_EMIT fractionCompletedChanged();
         }, Qt::QueuedConnection);
     }
+    checkpoint();
+}
+
+ExtractionProgress::Pacer ExtractionProgress::installPacer(Pacer pacer)
+{
+    auto next = pacer ? std::make_shared<const Pacer>(std::move(pacer)) : nullptr;
+    const std::lock_guard lock(g_pacerMutex);
+    const auto previous = std::exchange(g_pacer, std::move(next));
+    return previous ? *previous : Pacer();
+}
+
+void ExtractionProgress::checkpoint() const
+{
+    std::shared_ptr<const Pacer> pacer;
+    {
+        const std::lock_guard lock(g_pacerMutex);
+        pacer = g_pacer;
+    }
+    if (pacer)
+        (*pacer)(*this);
 }
 
 void ExtractionProgress::setObserver(Observer observer)

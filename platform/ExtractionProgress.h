@@ -37,6 +37,14 @@ public:
     using Observer = std::function<void()>;
     void setObserver(Observer observer);
 
+    // A test's hold on the reader: when installed, called on the working thread as
+    // an attempt starts and after each advance, so the test sets the work's pace.
+    // Returns the one it replaces.
+    using Pacer = std::function<void(const ExtractionProgress &)>;
+    static Pacer installPacer(Pacer pacer);
+    // The reader's side: where the work may be held.
+    void checkpoint() const;
+
 Q_SIGNALS:
     void fractionCompletedChanged();
     void cancelledChanged();

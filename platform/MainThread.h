@@ -22,7 +22,8 @@ public:
     explicit Guard(QObject *receiver);
 
     // Runs `fn` on the main thread, later, if the receiver is still alive then. The
-    // function is destroyed on the main thread whether it runs or not.
+    // function is destroyed on the main thread whether it runs or not, unless it is
+    // posted after the application object has begun to go (then on the caller's).
     void post(std::function<void()> fn) const;
     // Main thread only.
     bool isAlive() const { return m_receiver && !m_receiver->isNull(); }
@@ -31,7 +32,13 @@ private:
     std::shared_ptr<const QPointer<QObject>> m_receiver;
 };
 
-// Runs `fn` on the main thread, later (no receiver to outlive).
+// Runs `fn` on the main thread, later (no receiver to outlive). What has not run when
+// the application object goes is destroyed at the start of its destructor, on the
+// main thread, where a destructor may still post.
 void post(std::function<void()> fn);
+
+// For the deleters of objects that posted functions may own: deleteLater(), or at
+// once while those functions are dropped at the end (no event loop turns again).
+void deleteLater(QObject *object);
 
 } // namespace MainThread

@@ -317,6 +317,7 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     const QString archiveName = PosixFiles::displayText(PosixFiles::displayName(archivePath));
     const auto failed = [&](const QString &why) { return ZipErrors::extractionFailed(archiveName, why); };
     ExtractionProgress &progress = *options.progress;
+    progress.checkpoint();
 
     QString why;
     const std::shared_ptr<ZipArchiveFile> archive = ZipArchiveFile::open(archivePath, &why);

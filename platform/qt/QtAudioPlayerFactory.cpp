@@ -1,6 +1,7 @@
 #include "platform/qt/QtAudioPlayerFactory.h"
 
 #include "platform/AudioFileProbe.h"
+#include "platform/MainThread.h"
 #include "platform/qt/QtAudioPlayer.h"
 
 #include <QMediaDevices>
@@ -39,7 +40,7 @@ AudioPlayerOpenResult QtAudioPlayerFactory::open(const QString &path)
     // Released players go with deleteLater: a player is often let go from inside
     // one of its own signals (the end of its file).
     std::shared_ptr<QtAudioPlayer> player(
-        new QtAudioPlayer(path, std::move(probe.file), probe.duration, outputDevice()), [](QtAudioPlayer *p) { p->deleteLater(); });
+        new QtAudioPlayer(path, std::move(probe.file), probe.duration, outputDevice()), [](QtAudioPlayer *p) { MainThread::deleteLater(p); });
     QString error;
     if (!player->load(&error))
         return {nullptr, error};

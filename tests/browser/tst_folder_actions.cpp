@@ -2,6 +2,7 @@
 #include "browser/FBContextMenuModel.h"
 #include "browser/FolderScreen.h"
 #include "browser_helpers.h"
+#include "common/ExtractionGate.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
@@ -162,10 +163,11 @@ QByteArray picture()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// An archive of parts big enough to be cancelled in the middle.
-void writeBigArchive(const QString &path, int parts = 24)
+// An archive of parts of two reports each, so that a worker held after its first
+// report is in the middle (the gate holds it there, not the size).
+void writeBigArchive(const QString &path, int parts = 4)
 {
-    static const QByteArray part = textBytes(4 * 1024 * 1024, 7);
+    static const QByteArray part = textBytes(2 * 1024 * 1024, 7);
     QList<ZipEntrySpec> entries;
     for (int i = 0; i < parts; ++i)
         entries.append({QByteArray("part") + QByteArray::number(i), part});
@@ -499,7 +501,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!ExtractionJob::isRunningFor(rig.documents + "/Live.zip"));
 
         // The next extraction shows the last percentage until its first report.
-        writeBigArchive(rig.documents + "/Big.zip", 8);
+        writeBigArchive(rig.documents + "/Big.zip", 2);
         screen->refreshFiles();
         screen->extractZIP(archiveRow(rig, *screen, "Big"));
         QCOMPARE(state.extractionPercentage(), qint64(100));
@@ -558,13 +560,15 @@ private Q_SLOTS:
         Rig rig;
         FakeClock clock;
         writeBigArchive(rig.documents + "/Big.zip");
+        ExtractionGate gate(waitForProgress ? ExtractionGate::midWay() : ExtractionGate::atStart());
         auto screen = rig.listedRoot();
         FBState &state = *screen->state();
         state.setExtractionPercentage(100); // left by an earlier extraction
         screen->extractZIP(archiveRow(rig, *screen, "Big"));
+        QVERIFY(gate.waitUntilHeld());
         if (waitForProgress)
             QTRY_VERIFY(state.extractionPercentage() > 0 && state.extractionPercentage() < 100);
-        screen->cancelExtraction();
+        screen->cancelExtraction(); // the held worker sees it and stops
         QVERIFY(!state.isExtractingZIP());
         QCOMPARE(state.extractionPercentage(), qint64(0));
         QVERIFY(rig.inhibitor->held.isEmpty());
@@ -602,32 +606,39 @@ private Q_SLOTS:
     void leavingTheScreenMidExtraction()
     {
         Rig rig;
-        writeBigArchive(rig.documents + "/Big.zip", 12);
+        writeBigArchive(rig.documents + "/Big.zip");
+        ExtractionGate gate(ExtractionGate::midWay());
         auto screen = rig.listedRoot();
         screen->extractZIP(archiveRow(rig, *screen, "Big"));
+        QVERIFY(gate.waitUntilHeld());
         QTRY_VERIFY(screen->state()->extractionPercentage() > 0);
         screen.reset();
-        // The extraction runs to its end without the screen (on a fast machine it may
-        // be done already), then lets the device sleep: one inhibition, released.
+        QVERIFY(!rig.inhibitor->held.isEmpty());
+        gate.open();
+        // The extraction runs to its end without the screen, then lets the device
+        // sleep: one inhibition, released.
         QCOMPARE(rig.inhibitor->last, quint64(1));
         QTRY_VERIFY_WITH_TIMEOUT(rig.inhibitor->held.isEmpty(), 30000);
         QTRY_VERIFY(!ExtractionJob::isRunningFor(rig.documents + "/Big.zip"));
-        QCOMPARE(tree(rig.documents + "/Big").size(), 12);
+        QCOMPARE(tree(rig.documents + "/Big").size(), 4);
     }
 
     void secondTapStartsNoSecondExtraction()
     {
         Rig rig;
-        writeBigArchive(rig.documents + "/Big.zip", 12);
+        writeBigArchive(rig.documents + "/Big.zip");
+        ExtractionGate gate(ExtractionGate::atStart());
         auto screen = rig.listedRoot();
         const FSFile archive = archiveRow(rig, *screen, "Big");
         screen->extractZIP(archive);
+        QVERIFY(gate.waitUntilHeld());
         screen->extractZIP(archive);
         // A second screen of the same folder, the first one left.
         auto again = rig.listedRoot();
         again->extractZIP(archive);
         QVERIFY(!again->state()->isExtractingZIP());
         QCOMPARE(rig.inhibitor->held.size(), 1);
+        gate.open();
         QTRY_VERIFY_WITH_TIMEOUT(!screen->state()->isExtractingZIP(), 30000);
         QCOMPARE(rig.console.lines().filter("Attempting to extract ZIP").size(), 1);
         // Once it has ended, the archive can be extracted again.
@@ -641,10 +652,12 @@ private Q_SLOTS:
     {
         Rig rig;
         writeBigArchive(rig.documents + "/Big.zip");
+        ExtractionGate gate(ExtractionGate::atStart());
         auto screen = rig.listedRoot();
         screen->extractZIP(archiveRow(rig, *screen, "Big"));
+        QVERIFY(gate.waitUntilHeld());
         QCOMPARE(rig.inhibitor->held.size(), 1);
-        rig.files.reset(); // what the application does at exit
+        rig.files.reset(); // what the application does at exit: cancels and waits
         QVERIFY(rig.inhibitor->held.isEmpty());
         QCOMPARE(rig.inhibitor->strayReleases, 0);
         screen->cancelExtraction(); // the screen outlived its job: nothing happens

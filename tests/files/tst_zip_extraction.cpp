@@ -1,3 +1,4 @@
+#include "common/ExtractionGate.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
@@ -83,8 +84,8 @@ Finished extractToTheEnd(const QString &archive, TextEncoding encoding)
     return out;
 }
 
-// Parts of 4 MB each: long enough to be cancelled in the middle.
-constexpr qint64 kPartSize = 4 * 1024 * 1024;
+// Parts of two reports each: a worker held after its first report is in the middle.
+constexpr qint64 kPartSize = 2 * 1024 * 1024;
 void writeBigArchive(const QString &path, int parts)
 {
     QList<ZipEntrySpec> entries;
@@ -407,10 +408,12 @@ private Q_SLOTS:
     void cancellingStopsWithoutCallbacks()
     {
         QTemporaryDir tmp;
-        writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 12);
+        writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 4);
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
+        // Held after its first report until the report's cancel reaches it.
+        ExtractionGate gate(ExtractionGate::midWay());
         start(manager, tmp.filePath(QStringLiteral("Big.zip")), TextEncoding::shiftJIS, log,
               [&manager] { manager.extractionProgress()->cancel(); });
         QVERIFY(console.waitFor(kCancelledLine, 10000));
@@ -571,12 +574,17 @@ private Q_SLOTS:
     void managerGoesAwayCleanly()
     {
         QTemporaryDir tmp;
-        writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 6);
+        writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 4);
         ExtractionLog log;
+        ThreadSafeConsole console;
         {
+            // Released by the manager's cancel as it goes, not by the gate opening.
+            ExtractionGate gate(ExtractionGate::midWay());
             FilesystemManager manager;
             start(manager, tmp.filePath(QStringLiteral("Big.zip")), TextEncoding::shiftJIS, log);
+            QVERIFY(gate.waitUntilHeld());
         }
+        QCOMPARE(console.count(kCancelledLine), 1); // printed before the manager returned
         QTest::qWait(50);
         QVERIFY(log.events.isEmpty());
     }
