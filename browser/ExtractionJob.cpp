@@ -8,14 +8,14 @@
 #include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace {
 
-// The folders being extracted into (main thread only).
-QSet<QString> &destinations()
+// The folders being extracted into, with the extraction (main thread only).
+QHash<QString, ExtractionJob *> &destinations()
 {
-    static QSet<QString> running;
+    static QHash<QString, ExtractionJob *> running;
     return running;
 }
 
@@ -30,7 +30,12 @@ QString destinationOf(const QString &archivePath)
 
 bool ExtractionJob::isRunningFor(const QString &archivePath)
 {
-    return destinations().contains(destinationOf(archivePath));
+    return runningFor(archivePath) != nullptr;
+}
+
+ExtractionJob *ExtractionJob::runningFor(const QString &archivePath)
+{
+    return destinations().value(destinationOf(archivePath));
 }
 
 ExtractionJob *ExtractionJob::start(FilesystemManager *manager, const FSFile &archive, FolderScreen *screen)
@@ -56,12 +61,27 @@ ExtractionJob::ExtractionJob(FilesystemManager *manager, QString destination, Fo
     , m_destination(std::move(destination))
     , m_inhibition(QStringLiteral("Extracting an archive"))
 {
-    destinations().insert(m_destination);
+    destinations().insert(m_destination, this);
 }
 
 ExtractionJob::~ExtractionJob()
 {
-    destinations().remove(m_destination);
+    forget();
+}
+
+void ExtractionJob::forget()
+{
+    if (destinations().value(m_destination) == this)
+        destinations().remove(m_destination);
+}
+
+void ExtractionJob::showOn(FolderScreen *screen)
+{
+    if (m_screen == screen)
+        return;
+    if (m_screen)
+        m_screen->releaseExtraction(this);
+    m_screen = screen;
 }
 
 void ExtractionJob::cancel()
@@ -113,6 +133,9 @@ void ExtractionJob::end()
 void ExtractionJob::managerDone()
 {
     end();
-    destinations().remove(m_destination);
+    forget();
+    // A card shown again after a cancel goes once the work has stopped.
+    if (m_screen)
+        m_screen->releaseExtraction(this);
     MainThread::deleteLater(this);
 }

@@ -13,7 +13,8 @@ class FolderScreen;
 // One extraction a folder screen started. It holds the device awake from its start
 // until the extraction completes, fails or is cancelled, hears the file manager's
 // callbacks (it is their context) and passes them on to its screen only while that
-// screen exists: the user may leave the screen while the archive is extracted.
+// screen exists: the user may leave the screen while the archive is extracted, and a
+// screen of the same folder may show it again.
 //
 // It lives, as a child of the file manager, until the file manager is done with the
 // extraction, and until then no other extraction into the same folder starts; at
@@ -28,6 +29,8 @@ public:
     static ExtractionJob *start(FilesystemManager *manager, const FSFile &archive, FolderScreen *screen);
     // Whether an extraction into the folder for this archive is still running.
     static bool isRunningFor(const QString &archivePath);
+    // That extraction, or nullptr.
+    static ExtractionJob *runningFor(const QString &archivePath);
 
     ~ExtractionJob() override;
 
@@ -37,6 +40,9 @@ public:
     // Stops the extraction: nothing more of it reaches the screen but the completion
     // that may already be on its way, which only lists the folder again.
     void cancel();
+    // What the extraction reports goes to `screen` from now on; the screen that
+    // showed it before lets its card go.
+    void showOn(FolderScreen *screen);
 
 private:
     ExtractionJob(FilesystemManager *manager, QString destination, FolderScreen *screen);
@@ -45,6 +51,7 @@ private:
     void completed();
     void end();
     void managerDone();
+    void forget();
 
     QPointer<FolderScreen> m_screen;
     const QString m_destination;

@@ -88,6 +88,11 @@ void FBState::setErrorText(const QString &text)
     assign(this, m_errorText, text, &FBState::errorTextChanged);
 }
 
+void FBState::setErrorTitle(const QString &key)
+{
+    assign(this, m_errorTitle, key, &FBState::errorTitleChanged);
+}
+
 void FBState::requestFileRename(const FSFile &file)
 {
     setFileBeingRenamed(file);

@@ -36,6 +36,8 @@ class FBState : public QObject
     Q_PROPERTY(bool isExtractionCancelling READ isExtractionCancelling WRITE setIsExtractionCancelling NOTIFY isExtractionCancellingChanged)
     Q_PROPERTY(bool isErrorAlertPresenting READ isErrorAlertPresenting WRITE setIsErrorAlertPresenting NOTIFY isErrorAlertPresentingChanged)
     Q_PROPERTY(QString errorText READ errorText WRITE setErrorText NOTIFY errorTextChanged)
+    // Localisation key of the error alert's title: which operation failed.
+    Q_PROPERTY(QString errorTitle READ errorTitle WRITE setErrorTitle NOTIFY errorTitleChanged)
 
 public:
     using QObject::QObject;
@@ -75,6 +77,8 @@ public:
     void setIsErrorAlertPresenting(bool value);
     QString errorText() const { return m_errorText; }
     void setErrorText(const QString &text);
+    QString errorTitle() const { return m_errorTitle; }
+    void setErrorTitle(const QString &key);
 
     // The three requests, as a row's menu makes them: the item, then the flag.
     void requestFileRename(const FSFile &file);
@@ -96,6 +100,7 @@ Q_SIGNALS:
     void isExtractionCancellingChanged();
     void isErrorAlertPresentingChanged();
     void errorTextChanged();
+    void errorTitleChanged();
 
 private:
     QVariant fileBeingRenamedVariant() const;
@@ -114,4 +119,5 @@ private:
     bool m_isExtractionCancelling = false;
     bool m_isErrorAlertPresenting = false;
     QString m_errorText;
+    QString m_errorTitle = QStringLiteral("Alert.ExtractingZIP.Error.Title");
 };

@@ -4,9 +4,11 @@ import Sonvale
 
 // One row of a folder screen, chosen by the item's kind: a folder opens its screen, a
 // file opens its viewer, plays (audio) or extracts (ZIP); a file of no known kind does
-// nothing. An audio row also queues its file by a full swipe (past half its width):
-// from the leading edge to play next, from the trailing edge to play last, by touch
-// or by mouse; a swipe is never also a tap. Every row asks for its menu by a long
+// nothing. An audio row also queues its file by a swipe, by touch or by mouse: from
+// the leading edge to play next, from the trailing edge to play last. A full swipe
+// (past half its width) does it at once; a shorter one leaves the action's button
+// uncovered until it is tapped. A swipe is never also a tap. A screen reader finds
+// both actions on the row without a swipe. Every row asks for its menu by a long
 // press, a secondary click or the Menu key. A plain item with pointer handlers, not a
 // control: a folder of thousands of rows scrolls through a great many of them.
 Item {
@@ -30,6 +32,13 @@ Item {
     // A swipe past half the row's width, let go, does the action.
     readonly property bool swipeWouldAct: Math.abs(row.swipeOffset) > row.width / 2
     readonly property alias swipeHandler: swipe
+    // The edge the row stands open at (FBSwipeActions.Leading or Trailing), or 0.
+    readonly property int openEdge: row.screen && row.screen.swipe.openRow === row.index ? row.screen.swipe.openEdge : 0
+    // How wide an uncovered button is; an open row shows it whole.
+    readonly property real actionWidth: Math.min(150, row.width / 2 - 1)
+    readonly property real restingOffset: row.openEdge * row.actionWidth
+    // The button the swipe uncovers, while there is one.
+    readonly property var actionButton: actionLoader.item
 
     readonly property bool down: tap.pressed
     // The file's thumbnail has arrived and is shown in place of its icon.
@@ -54,13 +63,23 @@ Item {
         id: tap
         // Set by a long press until the next press: its release is no tap.
         property bool heldLong: false
+        // A press that reaches a swiped row is on its button (the screen takes any
+        // other while a row stands open): the tap is the button's.
+        property bool onSwipedRow: false
         onPressedChanged: {
-            if (pressed)
+            if (pressed) {
                 heldLong = false
+                onSwipedRow = row.swipeOffset !== 0
+            }
         }
-        onTapped: {
-            if (!heldLong)
+        onTapped: (point) => {
+            if (heldLong)
+                return
+            if (!onSwipedRow)
                 row.activate()
+            else if (row.actionButton && row.actionButton.contains(row.mapToItem(row.actionButton, point.position))
+                     && row.openEdge === row.actionButton.edge)
+                row.screen.swipe.performOpenAction()
         }
         onLongPressed: {
             heldLong = true
@@ -74,43 +93,92 @@ Item {
         target: null
         enabled: row.isAudio
         yAxis.enabled: false
+        property real startOffset: 0
         onTranslationChanged: {
             if (active)
-                row.swipeOffset = translation.x
+                row.swipeOffset = startOffset + translation.x
         }
         onActiveChanged: {
             if (active) {
                 settle.stop()
+                startOffset = row.swipeOffset
                 return
             }
-            if (row.swipeWouldAct && row.screen) {
-                if (row.swipeOffset > 0)
-                    row.screen.playNext(row.index)
-                else
-                    row.screen.playLast(row.index)
-            }
-            settle.start()
+            if (row.screen)
+                row.screen.swipe.release(row.index, row.swipeOffset, row.width, row.actionWidth)
+            row.settleAtRest()
         }
     }
     NumberAnimation {
         id: settle
         target: row
         property: "swipeOffset"
-        to: 0
         duration: 175
         easing.type: Easing.OutQuad
     }
-    // What the swipe uncovers, made only while the row is swiped.
+    function settleAtRest() {
+        settle.stop()
+        settle.to = row.restingOffset
+        settle.start()
+    }
+    // Opened or closed from elsewhere (a tap, a new listing): the content follows.
+    onRestingOffsetChanged: {
+        if (!swipe.active)
+            row.settleAtRest()
+    }
+    // What the swipe uncovers, made only while the row is swiped: the action's button,
+    // as wide as what is uncovered. A tap on it acts while the row stands open (the
+    // row's tap handler takes it, as every tap on the row).
     Loader {
+        id: actionLoader
         z: -2
         anchors.fill: parent
         active: row.swipeOffset !== 0
-        sourceComponent: SwipeActionLabel {
+        sourceComponent: SwipeActionButton {
             readonly property bool leading: row.swipeOffset > 0
+            readonly property int edge: leading ? FBSwipeActions.Leading : FBSwipeActions.Trailing
+            objectName: "swipeActionButton"
+            x: leading ? 0 : row.width - width
+            width: Math.abs(row.swipeOffset)
+            height: row.height
             alignment: leading ? Qt.AlignLeft : Qt.AlignRight
             color: leading ? "#af52de" : "#ff9500"
             symbol: leading ? "text.line.first.and.arrowtriangle.forward" : "text.line.last.and.arrowtriangle.forward"
             text: leading ? "Shared.Play.Next" : "Shared.Play.Last"
+            // The screen reader has the row's own two actions.
+            Accessible.ignored: true
+        }
+    }
+    // The two actions for a screen reader, at the edges they come from; they take no
+    // pointer, so a tap on a closed row stays the row's.
+    Loader {
+        active: row.isAudio
+        anchors.fill: parent
+        sourceComponent: Item {
+            Repeater {
+                model: [
+                    { key: "Shared.Play.Next", leading: true },
+                    { key: "Shared.Play.Last", leading: false },
+                ]
+                delegate: Item {
+                    required property var modelData
+                    objectName: modelData.leading ? "playNextAction" : "playLastAction"
+                    x: modelData.leading ? 0 : row.width - width
+                    width: row.actionWidth
+                    height: row.height
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Kit.localizedString(modelData.key)
+                    Accessible.onPressAction: {
+                        if (!row.screen)
+                            return
+                        row.screen.swipe.close()
+                        if (modelData.leading)
+                            row.screen.playNext(row.index)
+                        else
+                            row.screen.playLast(row.index)
+                    }
+                }
+            }
         }
     }
 
@@ -122,7 +190,7 @@ Item {
     }
     ListView.onReused: {
         settle.stop()
-        row.swipeOffset = 0
+        row.swipeOffset = row.restingOffset
     }
 
     Rectangle {

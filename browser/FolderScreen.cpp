@@ -25,6 +25,20 @@ FolderScreen::FolderScreen(QObject *parent)
         m_state.setNewDirectoryName(directory ? directory->name : QString());
     });
     connect(&m_state, &FBState::fileOrDirectoryBeingDeletedChanged, this, &FolderScreen::deleteMessageChanged);
+    // A failure shows once its prompt has gone.
+    for (const auto changed : {&FBState::isRenamingFileChanged, &FBState::isRenamingDirectoryChanged,
+                               &FBState::isDeletingFileOrDirectoryChanged})
+        connect(&m_state, changed, this, &FolderScreen::presentFailureOnceThePromptsClose);
+    connect(&m_noFilesTip, &TipState::shouldDisplayChanged, this, [this] {
+        if (emptyState() == NoFilesTip)
+            Q_EMIT showsNoFilesTipChanged();
+    });
+    connect(&m_swipe, &FBSwipeActions::actionChosen, this, [this](int row, FBSwipeActions::Edge edge) {
+        if (edge == FBSwipeActions::Leading)
+            playNext(row);
+        else
+            playLast(row);
+    });
 }
 
 FolderScreen::FolderScreen(FilesystemManager *fileManager, MediaPlayerManager *mediaPlayer,
@@ -127,10 +141,18 @@ FolderScreen::EmptyState FolderScreen::emptyState() const
     return m_state.isInitialLoadCompleted() ? Hint : NoEmptyState;
 }
 
+bool FolderScreen::showsNoFilesTip() const
+{
+    return emptyState() == NoFilesTip && m_noFilesTip.shouldDisplay();
+}
+
 void FolderScreen::changeEmptyState(EmptyState before)
 {
-    if (emptyState() != before)
-        Q_EMIT emptyStateChanged();
+    if (emptyState() == before)
+        return;
+    Q_EMIT emptyStateChanged();
+    if (before == NoFilesTip || emptyState() == NoFilesTip)
+        Q_EMIT showsNoFilesTipChanged();
 }
 
 void FolderScreen::trackScrollOffset(qreal top, qreal height)
@@ -185,6 +207,8 @@ void FolderScreen::showListing(Listing listing)
     const EmptyState before = emptyState();
     const bool hadAudio = containsAudio();
     const bool hadMP3 = containsMP3();
+    // Row numbers may change: no row stays swiped open.
+    m_swipe.close();
     m_rows.setListing(std::move(listing));
     // Before the flag, so that nothing sees the flag with the old rows.
     if (hadAudio != containsAudio() || hadMP3 != containsMP3())
@@ -316,25 +340,48 @@ void FolderScreen::renameFile()
 {
     // A copy: the listing that follows may replace what the state refers to.
     if (const std::optional<FSFile> file = m_state.fileBeingRenamed(); file && m_fileManager) {
-        m_fileManager->renameFile(*file, m_state.newFileName());
+        const QString failure = m_fileManager->renameFile(*file, m_state.newFileName());
         refreshFiles();
+        reportFailure(QStringLiteral("Alert.RenameFile.Error.Title"), failure);
     }
 }
 
 void FolderScreen::renameDirectory()
 {
     if (const std::optional<FSDirectory> directory = m_state.directoryBeingRenamed(); directory && m_fileManager) {
-        m_fileManager->renameDirectory(directory->path, m_state.newDirectoryName());
+        const QString failure = m_fileManager->renameDirectory(directory->path, m_state.newDirectoryName());
         refreshFiles();
+        reportFailure(QStringLiteral("Alert.RenameDirectory.Error.Title"), failure);
     }
 }
 
 void FolderScreen::deleteItem()
 {
     if (const std::optional<FilesystemObject> item = m_state.fileOrDirectoryBeingDeleted(); item && m_fileManager) {
-        m_fileManager->deleteItem(*item);
+        const QString failure = m_fileManager->deleteItem(*item);
         refreshFiles();
+        reportFailure(QStringLiteral("Alert.DeleteFile.Error.Title"), failure);
     }
+}
+
+void FolderScreen::reportFailure(const QString &titleKey, const QString &description)
+{
+    if (description.isEmpty())
+        return;
+    m_state.setErrorTitle(titleKey);
+    m_state.setErrorText(description);
+    m_isFailurePending = true;
+    presentFailureOnceThePromptsClose();
+}
+
+void FolderScreen::presentFailureOnceThePromptsClose()
+{
+    if (!m_isFailurePending || m_state.isRenamingFile() || m_state.isRenamingDirectory()
+        || m_state.isDeletingFileOrDirectory())
+        return;
+    m_isFailurePending = false;
+    // As after an extraction that failed: the alert follows the prompt, not over it.
+    DelayedCall::after(kErrorAlertDelay, this, [this] { m_state.setIsErrorAlertPresenting(true); });
 }
 
 void FolderScreen::cancelFileRename()
@@ -378,12 +425,33 @@ void FolderScreen::extractZIP(const FSFile &file)
     Q_EMIT extractionRequested(file);
     if (m_extraction && m_extraction->isActive())
         return;
+    // It is the same extraction: the user sees why nothing new starts.
+    if (ExtractionJob *running = ExtractionJob::runningFor(file.path)) {
+        showExtraction(running);
+        return;
+    }
     ExtractionJob *job = ExtractionJob::start(m_fileManager, file, this);
     if (!job)
         return;
     m_extraction = job;
     // The percentage stays where the last extraction left it until the first report.
     m_state.setIsExtractingZIP(true);
+}
+
+void FolderScreen::showExtraction(ExtractionJob *job)
+{
+    job->showOn(this);
+    m_extraction = job;
+    updateExtractionPercentage();
+    m_state.setIsExtractingZIP(true);
+}
+
+void FolderScreen::releaseExtraction(ExtractionJob *job)
+{
+    if (!job || m_extraction != job)
+        return;
+    m_extraction = nullptr;
+    m_state.setIsExtractingZIP(false);
 }
 
 void FolderScreen::cancelExtraction()
@@ -405,6 +473,7 @@ void FolderScreen::onExtractionError(const QString &message)
 {
     m_extraction = nullptr;
     m_state.setIsExtractingZIP(false);
+    m_state.setErrorTitle(QStringLiteral("Alert.ExtractingZIP.Error.Title"));
     m_state.setErrorText(message);
     DelayedCall::after(kErrorAlertDelay, this, [this] { m_state.setIsErrorAlertPresenting(true); });
 }

@@ -2,9 +2,11 @@
 
 #include "browser/ExtractionJob.h"
 #include "browser/FBState.h"
+#include "browser/FBSwipeActions.h"
 #include "browser/FolderRows.h"
 #include "model/StorageLocation.h"
 #include "model/ViewPath.h"
+#include "platform/TipState.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +37,10 @@ class FolderScreen : public QObject
     Q_PROPERTY(bool containsAudio READ containsAudio NOTIFY listingChanged)
     Q_PROPERTY(bool containsMP3 READ containsMP3 NOTIFY listingChanged)
     Q_PROPERTY(EmptyState emptyState READ emptyState NOTIFY emptyStateChanged)
+    // The no-files tip, while the empty state asks for it and the user has not closed it.
+    Q_PROPERTY(bool showsNoFilesTip READ showsNoFilesTip NOTIFY showsNoFilesTipChanged)
+    Q_PROPERTY(TipState *noFilesTip READ noFilesTip CONSTANT)
+    Q_PROPERTY(FBSwipeActions *swipe READ swipe CONSTANT)
     Q_PROPERTY(FBState *state READ state CONSTANT)
     Q_PROPERTY(FolderRows *rows READ rows CONSTANT)
     // The delete prompt's message, naming the item in place of every "%1".
@@ -74,6 +80,11 @@ public:
     bool containsAudio() const;
     bool containsMP3() const;
     EmptyState emptyState() const;
+    bool showsNoFilesTip() const;
+    // FBNoFilesTip: what to do to fill an empty root.
+    TipState *noFilesTip() { return &m_noFilesTip; }
+    static constexpr char kNoFilesTipId[] = "FBNoFilesTip";
+    FBSwipeActions *swipe() { return &m_swipe; }
     FBState *state() { return &m_state; }
     FolderRows *rows() { return &m_rows; }
     const Listing &files() const { return m_rows.listing(); }
@@ -106,7 +117,8 @@ public:
     Q_INVOKABLE void requestDelete(int row);
 
     // The prompts' buttons. Change and Yes act on the item and list the folder again,
-    // whatever the outcome (a failure is printed only); Cancel and No drop the item.
+    // whatever the outcome; a failure is printed and, once the prompt has closed,
+    // shown in the error alert. Cancel and No drop the item.
     Q_INVOKABLE void renameFile();
     Q_INVOKABLE void renameDirectory();
     Q_INVOKABLE void deleteItem();
@@ -121,8 +133,9 @@ public:
     QList<FSFile> mp3Files() const;
 
     // Starts the extraction of an archive of this folder, with the progress card: the
-    // action of its row and of its menu. Nothing starts while an extraction into the
-    // same folder runs (from this screen or one left meanwhile).
+    // action of its row and of its menu. While an extraction into the same folder
+    // still runs (from this screen, cancelled a moment ago, or from one left
+    // meanwhile) nothing new starts: that extraction's card shows again.
     Q_INVOKABLE void extractZIP(const FSFile &file);
     // The card's Cancel.
     Q_INVOKABLE void cancelExtraction();
@@ -132,6 +145,9 @@ public:
     void onExtractionCompleted();
     // The extraction this screen shows the card for; null when none runs.
     ExtractionJob *extractionJob() const { return m_extraction; }
+    // The job's card goes from this screen: the job ended without news for it, or
+    // another screen shows it now.
+    void releaseExtraction(ExtractionJob *job);
     // How long after the card goes the error alert comes up.
     static constexpr int kErrorAlertDelay = 100; // ms
 
@@ -146,6 +162,7 @@ Q_SIGNALS:
     void titleChanged();
     void listingChanged();
     void emptyStateChanged();
+    void showsNoFilesTipChanged();
     void titleGeometryChanged();
     void titleVisibilityChanged();
     void deleteMessageChanged();
@@ -158,6 +175,10 @@ private:
     void changeEmptyState(EmptyState before);
     void showListing(Listing listing);
     void stopListing();
+    void showExtraction(ExtractionJob *job);
+    // A rename or delete failed: its description goes to the error alert.
+    void reportFailure(const QString &titleKey, const QString &description);
+    void presentFailureOnceThePromptsClose();
 
     QPointer<FilesystemManager> m_fileManager;
     QPointer<MediaPlayerManager> m_mediaPlayer;
@@ -165,6 +186,10 @@ private:
     QMetaObject::Connection m_locationConnection;
     ViewPath m_viewPath = ViewPath::fileBrowser(std::nullopt, std::nullopt);
     FBState m_state{this};
+    TipState m_noFilesTip{kNoFilesTipId, "FileBrowser.Tip.NoFiles.Title", "FileBrowser.Tip.NoFiles.Text",
+                          "questionmark.folder.fill", this};
+    FBSwipeActions m_swipe{this};
+    bool m_isFailurePending = false;
     FolderRows m_rows{this};
     QPointer<ExtractionJob> m_extraction;
     std::function<void()> m_cancelListing; // set while a listing is made off the main thread

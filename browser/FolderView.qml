@@ -184,6 +184,8 @@ Item {
         }
 
         onContentYChanged: root.trackTitle()
+        // A row left swiped open closes as the list moves.
+        onMovementStarted: screen.swipe.close()
         onDragEnded: {
             if (list.verticalOvershoot < -root.pullDistance)
                 root.refresh()
@@ -205,6 +207,22 @@ Item {
         Keys.onEnterPressed: screen.activate(list.currentIndex)
     }
 
+    // While a row stands swiped open, a touch anywhere but on its button only closes it.
+    MouseArea {
+        objectName: "swipeCloser"
+        anchors.fill: list
+        enabled: screen.swipe.openRow >= 0
+        onPressed: (mouse) => {
+            const open = list.itemAtIndex(screen.swipe.openRow)
+            const button = open ? open.actionButton : null
+            if (button && button.contains(mapToItem(button, mouse.x, mouse.y))) {
+                mouse.accepted = false
+                return
+            }
+            screen.swipe.close()
+        }
+    }
+
     // Where the title row's top is, from the line under the header.
     function trackTitle() {
         const header = list.headerItem
@@ -212,12 +230,12 @@ Item {
             screen.trackScrollOffset(header.titleItem.mapToItem(list, 0, 0).y, header.titleItem.height)
     }
 
-    // The empty state, over the middle of the list.
+    // The empty state, over the middle of the list; a closed tip leaves it empty.
     Loader {
         anchors.centerIn: parent
         width: Math.min(parent.width, 480)
-        active: screen.emptyState !== FolderScreen.NoEmptyState
-        sourceComponent: screen.emptyState === FolderScreen.NoFilesTip ? noFilesTip : hint
+        active: screen.showsNoFilesTip || screen.emptyState === FolderScreen.Hint
+        sourceComponent: screen.showsNoFilesTip ? noFilesTip : hint
     }
     Component {
         id: noFilesTip
@@ -227,6 +245,7 @@ Item {
             FBNoFilesTip {
                 id: tip
                 anchors { fill: parent; margins: 20 }
+                tip: screen.noFilesTip
             }
         }
     }
@@ -283,10 +302,11 @@ Item {
         onCancelChosen: screen.cancelDirectoryRename()
         onDismissed: screen.state.isRenamingDirectory = false
     }
+    // The error alert: an extraction, a rename or a delete that failed.
     MessageAlert {
         id: extractionErrorAlert
         objectName: "extractionErrorAlert"
-        titleKey: "Alert.ExtractingZIP.Error.Title"
+        titleKey: screen.state.errorTitle
         message: screen.state.errorText
         cancelKey: "Shared.OK"
         presented: screen.state.isErrorAlertPresenting

@@ -55,6 +55,14 @@ QString refusedNameDescription(const QString &item, const QString &newName)
     return QStringLiteral("“%1” couldn’t be renamed because “%2” isn’t a valid name.").arg(item, newName);
 }
 
+// Prints the failure line and gives its description back; "" stays "".
+QString reportFailure(const QString &prefix, const QString &description)
+{
+    if (!description.isEmpty())
+        Console::printLine(prefix + description);
+    return description;
+}
+
 } // namespace
 
 FilesystemManager::FilesystemManager(QObject *parent)
@@ -144,45 +152,43 @@ std::optional<FileType> FilesystemManager::fileType(const QString &path)
     return FolderListing::fileTypeForName(PosixFiles::displayName(path));
 }
 
-void FilesystemManager::renameFile(const FSFile &file, const QString &newName)
+QString FilesystemManager::renameFile(const FSFile &file, const QString &newName)
 {
     static const QString prefix = QStringLiteral("Error occurred while renaming file: ");
     const QString itemName = PosixFiles::displayName(file.path);
-    if (!isUsableName(newName)) {
-        Console::printLine(prefix + refusedNameDescription(itemName, newName));
-        return;
-    }
+    if (!isUsableName(newName))
+        return reportFailure(prefix, refusedNameDescription(itemName, newName));
     const QString target = parentFolderPath(file.path) + newName + QLatin1Char('.') + file.extension;
     if (const int err = PosixFiles::moveWithoutReplacing(file.path, target))
-        Console::printLine(prefix + PosixFiles::describe(err, PosixFiles::Action::move, itemName));
+        return reportFailure(prefix, PosixFiles::describe(err, PosixFiles::Action::move, itemName));
+    return {};
 }
 
-void FilesystemManager::renameDirectory(const QString &path, const QString &newName)
+QString FilesystemManager::renameDirectory(const QString &path, const QString &newName)
 {
     static const QString prefix = QStringLiteral("Error occurred while renaming directory: ");
     const QString itemName = PosixFiles::displayName(path);
     // An empty name would make the new path the parent folder itself.
-    if (!isUsableName(newName) || newName.isEmpty()) {
-        Console::printLine(prefix + refusedNameDescription(itemName, newName));
-        return;
-    }
+    if (!isUsableName(newName) || newName.isEmpty())
+        return reportFailure(prefix, refusedNameDescription(itemName, newName));
     const QString target = parentFolderPath(path) + newName;
     if (const int err = PosixFiles::moveWithoutReplacing(path, target))
-        Console::printLine(prefix + PosixFiles::describe(err, PosixFiles::Action::move, itemName));
+        return reportFailure(prefix, PosixFiles::describe(err, PosixFiles::Action::move, itemName));
+    return {};
 }
 
-void FilesystemManager::deleteItem(const FilesystemObject &item)
+QString FilesystemManager::deleteItem(const FilesystemObject &item)
 {
     QString failed;
     const int err = PosixFiles::removeItem(item.path(), &failed);
     if (!err)
-        return;
+        return {};
     const QString name = PosixFiles::displayName(item.path());
     // A folder removed in part: the line names what inside it stopped the removal.
     const QString inside = failed.startsWith(item.path() + QLatin1Char('/')) ? failed.mid(item.path().size() + 1) : QString();
-    Console::printLine(QStringLiteral("Error occurred while deleting file: ")
-                       + (inside.isEmpty() ? PosixFiles::describe(err, PosixFiles::Action::remove, name)
-                                           : PosixFiles::describeInside(err, PosixFiles::Action::remove, name, inside)));
+    return reportFailure(QStringLiteral("Error occurred while deleting file: "),
+                         inside.isEmpty() ? PosixFiles::describe(err, PosixFiles::Action::remove, name)
+                                          : PosixFiles::describeInside(err, PosixFiles::Action::remove, name, inside));
 }
 
 void FilesystemManager::createDirectory(const QString &path)

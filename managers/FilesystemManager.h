@@ -64,10 +64,11 @@ public:
     // The kind of a file by its extension; none for kinds the program does not show.
     static std::optional<FileType> fileType(const QString &path);
 
-    // The write side. Failures are printed; nothing is replaced or followed.
-    Q_INVOKABLE void renameFile(const FSFile &file, const QString &newName);
-    Q_INVOKABLE void renameDirectory(const QString &path, const QString &newName);
-    void deleteItem(const FilesystemObject &item);
+    // The write side. Failures are printed; nothing is replaced or followed. Each
+    // returns the description it printed after its prefix, "" when it succeeded.
+    Q_INVOKABLE QString renameFile(const FSFile &file, const QString &newName);
+    Q_INVOKABLE QString renameDirectory(const QString &path, const QString &newName);
+    QString deleteItem(const FilesystemObject &item);
     Q_INVOKABLE void createDirectory(const QString &path);
 
     // Writes the empty placeholder file into the documents folder and, under file

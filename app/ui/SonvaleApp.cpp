@@ -133,6 +133,8 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<FilesScreen>(kUri, 1, 0, "FilesScreen");
     qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
     qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));
+    qmlRegisterUncreatableType<FBSwipeActions>(kUri, 1, 0, "FBSwipeActions", QStringLiteral("Owned by its folder screen"));
+    qmlRegisterUncreatableType<TipState>(kUri, 1, 0, "TipState", QStringLiteral("Owned by the screen it explains"));
     qmlRegisterType<FBContextMenuModel>(kUri, 1, 0, "FBContextMenuModel");
     qmlRegisterUncreatableType<FolderRows>(kUri, 1, 0, "FolderRows", QStringLiteral("Owned by its folder screen"));
     qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",

@@ -636,16 +636,169 @@ private Q_SLOTS:
         // A second screen of the same folder, the first one left.
         auto again = rig.listedRoot();
         again->extractZIP(archive);
-        QVERIFY(!again->state()->isExtractingZIP());
+        QVERIFY(again->state()->isExtractingZIP()); // that extraction's card, not a new one
         QCOMPARE(rig.inhibitor->held.size(), 1);
         gate.open();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->state()->isExtractingZIP(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!again->state()->isExtractingZIP(), 30000);
         QCOMPARE(rig.console.lines().filter("Attempting to extract ZIP").size(), 1);
         // Once it has ended, the archive can be extracted again.
         QTRY_VERIFY(!ExtractionJob::isRunningFor(archive.path));
         again->extractZIP(archive);
         QVERIFY(again->state()->isExtractingZIP());
         again->cancelExtraction();
+    }
+
+    // A rename or delete that fails says why in the error alert, with the console
+    // line's reason, once its prompt has closed; one that works says nothing.
+    void aFailedChangeSaysWhyOnceThePromptCloses_data()
+    {
+        QTest::addColumn<QString>("action"); // "file", "folder" or "delete"
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("title"); // "" when it works
+        QTest::addColumn<QString>("reason");
+        const QString file = "Alert.RenameFile.Error.Title", folder = "Alert.RenameDirectory.Error.Title";
+        QTest::newRow("file name taken") << "file" << "other" << file
+                                         << "“song.mp3” couldn’t be moved because an item with the same name already exists.";
+        QTest::newRow("file name not allowed") << "file" << "a/b" << file
+                                               << "“song.mp3” couldn’t be renamed because “a/b” isn’t a valid name.";
+        QTest::newRow("folder name taken") << "folder" << "Other" << folder
+                                           << "“Box” couldn’t be moved because an item with the same name already exists.";
+        QTest::newRow("folder name not allowed") << "folder" << ".." << folder
+                                                 << "“Box” couldn’t be renamed because “..” isn’t a valid name.";
+        QTest::newRow("item gone before the delete") << "delete" << "" << "Alert.DeleteFile.Error.Title"
+                                                     << "“song.mp3” couldn’t be removed because it doesn’t exist.";
+        QTest::newRow("file renamed") << "file" << "fresh" << "" << "";
+        QTest::newRow("folder deleted") << "folder delete" << "" << "" << "";
+    }
+    void aFailedChangeSaysWhyOnceThePromptCloses()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, newName);
+        QFETCH(QString, title);
+        QFETCH(QString, reason);
+        Rig rig;
+        FakeClock clock;
+        file(rig.documents, "song.mp3", "mine");
+        file(rig.documents, "other.mp3", "theirs");
+        folder(rig.documents, "Box");
+        folder(rig.documents, "Other");
+        auto screen = rig.listedRoot();
+        FBState &state = *screen->state();
+        rig.console.clear();
+        if (action == "file") {
+            rig.trigger(*screen, "song", "Shared.Rename");
+            state.setNewFileName(newName);
+            screen->renameFile();
+        } else if (action == "folder") {
+            rig.trigger(*screen, "Box", "Shared.Rename");
+            state.setNewDirectoryName(newName);
+            screen->renameDirectory();
+        } else {
+            rig.trigger(*screen, action == "delete" ? "song" : "Box", "Shared.Delete");
+            if (action == "delete")
+                BrowserFixture::remove(rig.documents + "/song.mp3");
+            screen->deleteItem();
+        }
+        // The console line stays, with the same reason.
+        const QStringList errors = rig.console.lines().filter("Error occurred");
+        QCOMPARE(errors.size(), reason.isEmpty() ? 0 : 1);
+        QVERIFY2(reason.isEmpty() || errors.first().endsWith(": " + reason), qPrintable(errors.join('\n')));
+        // Not over the prompt that is still closing.
+        clock.runAll();
+        QVERIFY(!state.isErrorAlertPresenting());
+        state.setIsRenamingFile(false);
+        state.setIsRenamingDirectory(false);
+        state.setIsDeletingFileOrDirectory(false);
+        if (reason.isEmpty()) {
+            QVERIFY(clock.pending.isEmpty());
+            return;
+        }
+        QCOMPARE(state.errorTitle(), title);
+        QCOMPARE(state.errorText(), reason);
+        QCOMPARE(clock.pending.size(), 1);
+        QCOMPARE(clock.pending.first().ms, 100);
+        QVERIFY(!state.isErrorAlertPresenting());
+        clock.runAll();
+        QVERIFY(state.isErrorAlertPresenting());
+        // Closing and opening prompts again brings no second alert.
+        state.setIsErrorAlertPresenting(false);
+        state.setIsRenamingFile(true);
+        state.setIsRenamingFile(false);
+        QVERIFY(clock.pending.isEmpty());
+    }
+
+    // A failure shown after a rename leaves the extraction's own title to its error.
+    void anExtractionErrorAfterAFailedRenameHasItsOwnTitle()
+    {
+        Rig rig;
+        FakeClock clock;
+        file(rig.documents, "song.mp3");
+        file(rig.documents, "other.mp3");
+        writeFile(rig.documents + "/Bad.zip", "not an archive");
+        auto screen = rig.listedRoot();
+        FBState &state = *screen->state();
+        rig.trigger(*screen, "song", "Shared.Rename");
+        state.setNewFileName("other");
+        screen->renameFile();
+        QCOMPARE(state.errorTitle(), QStringLiteral("Alert.RenameFile.Error.Title"));
+        screen->extractZIP(archiveRow(rig, *screen, "Bad"));
+        QTRY_VERIFY(!state.isExtractingZIP());
+        QCOMPARE(state.errorTitle(), QStringLiteral("Alert.ExtractingZIP.Error.Title"));
+    }
+
+    // A tap on an archive while an extraction into its folder still runs shows that
+    // extraction's card again and starts nothing: from a screen of the folder opened
+    // anew, and right after Cancel while the work stops. No event is handled between
+    // the taps, so the extraction is still running whatever the machine's pace.
+    void aTapMidExtractionShowsThatExtractionsCard()
+    {
+        Rig rig;
+        writeFile(rig.documents + "/Live.zip", buildZip({{"one.txt", "1"}}));
+        auto screen = rig.listedRoot();
+        const FSFile archive = archiveRow(rig, *screen, "Live");
+        screen->extractZIP(archive);
+        ExtractionJob *job = screen->extractionJob();
+        QVERIFY(job);
+        screen.reset();
+        auto again = rig.listedRoot();
+        FBState &state = *again->state();
+        again->extractZIP(archive);
+        QVERIFY(state.isExtractingZIP());
+        QCOMPARE(again->extractionJob(), job);
+        QCOMPARE(rig.inhibitor->last, quint64(1));
+        // Its end reaches the screen that shows it now.
+        QTRY_VERIFY(!state.isExtractingZIP());
+        QCOMPARE(rig.names(*again), (QStringList{"Live", "Live"}));
+        QVERIFY(rig.inhibitor->held.isEmpty());
+        QCOMPARE(rig.console.lines().filter("Attempting to extract ZIP").size(), 1);
+    }
+    void aTapRightAfterCancelShowsTheCardUntilTheWorkStops()
+    {
+        Rig rig;
+        FakeClock clock;
+        writeFile(rig.documents + "/Live.zip", buildZip({{"one.txt", "1"}}));
+        auto screen = rig.listedRoot();
+        FBState &state = *screen->state();
+        const FSFile archive = archiveRow(rig, *screen, "Live");
+        screen->extractZIP(archive);
+        screen->cancelExtraction();
+        QVERIFY(!state.isExtractingZIP());
+        screen->extractZIP(archive);
+        QVERIFY(state.isExtractingZIP());
+        QCOMPARE(rig.inhibitor->last, quint64(1)); // nothing new started
+        QVERIFY(rig.inhibitor->held.isEmpty());    // the cancel let the device sleep
+        // The card goes by itself once the work has stopped, with no alert.
+        QTRY_VERIFY(!ExtractionJob::isRunningFor(archive.path));
+        QVERIFY(!state.isExtractingZIP());
+        QVERIFY(clock.pending.isEmpty());
+        QVERIFY(!state.isErrorAlertPresenting());
+        QCOMPARE(rig.console.lines().filter("Attempting to extract ZIP").size(), 1);
+        // Now a tap starts a new extraction.
+        screen->extractZIP(archive);
+        QVERIFY(state.isExtractingZIP());
+        QCOMPARE(rig.inhibitor->last, quint64(2));
+        QTRY_VERIFY(!state.isExtractingZIP());
+        QVERIFY(rig.inhibitor->held.isEmpty());
     }
 
     void programExitReleasesTheInhibition()

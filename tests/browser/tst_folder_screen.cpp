@@ -5,9 +5,12 @@
 #include "managers/MediaPlayerManager.h"
 #include "managers/NavigationManager.h"
 #include "platform/PosixFiles.h"
+#include "platform/TipStore.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractItemModelTester>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
@@ -453,6 +456,115 @@ private Q_SLOTS:
         screen->playLast(rowOf(*screen, QStringLiteral("b")));
         QCOMPARE(queueNames(rig.player), (QStringList{"a", "c", "b", "b"}));
         QVERIFY(rig.player.queue()[2].playbackQueueID != rig.player.queue()[3].playbackQueueID);
+    }
+
+    // Where a swipe let go leaves an audio row, on a row 400 wide with a 150-wide button.
+    void aSwipeLetGoOpensClosesOrActs_data()
+    {
+        QTest::addColumn<qreal>("offset");
+        QTest::addColumn<int>("openEdge");
+        QTest::addColumn<QStringList>("queue");
+        const QStringList unchanged{"a", "b"};
+        QTest::newRow("short of half the button: closes") << 74.0 << int(FBSwipeActions::NoEdge) << unchanged;
+        QTest::newRow("short from the trailing side") << -74.0 << int(FBSwipeActions::NoEdge) << unchanged;
+        QTest::newRow("half the button: stays open, leading") << 75.0 << int(FBSwipeActions::Leading) << unchanged;
+        QTest::newRow("stays open, trailing") << -199.0 << int(FBSwipeActions::Trailing) << unchanged;
+        QTest::newRow("exactly half the row is no full swipe") << 200.0 << int(FBSwipeActions::Leading) << unchanged;
+        QTest::newRow("full from the leading side: next") << 201.0 << int(FBSwipeActions::NoEdge) << QStringList{"a", "c", "b"};
+        QTest::newRow("full from the trailing side: last") << -390.0 << int(FBSwipeActions::NoEdge) << QStringList{"a", "b", "c"};
+    }
+    void aSwipeLetGoOpensClosesOrActs()
+    {
+        QFETCH(qreal, offset);
+        QFETCH(int, openEdge);
+        QFETCH(QStringList, queue);
+        Rig rig;
+        auto screen = rig.listedRoot({"a.mp3", "b.mp3", "c.mp3"});
+        screen->activate(rowOf(*screen, QStringLiteral("a")));
+        screen->playLast(rowOf(*screen, QStringLiteral("b")));
+        FBSwipeActions &swipe = *screen->swipe();
+        const int c = rowOf(*screen, QStringLiteral("c"));
+        swipe.release(c, offset, 400, 150);
+        QCOMPARE(int(swipe.openEdge()), openEdge);
+        QCOMPARE(swipe.openRow(), openEdge ? c : -1);
+        QCOMPARE(queueNames(rig.player), queue);
+        QCOMPARE(currentName(rig.player), QStringLiteral("a")); // a swipe never plays
+    }
+
+    // An open row's button acts once and closes the row; anything else only closes it.
+    void anOpenRowsButtonActsAndEverythingElseClosesIt()
+    {
+        Rig rig;
+        auto screen = rig.listedRoot({"a.mp3", "b.mp3", "c.mp3"});
+        FBSwipeActions &swipe = *screen->swipe();
+        QSignalSpy changes(&swipe, &FBSwipeActions::openRowChanged);
+        const int b = rowOf(*screen, QStringLiteral("b")), c = rowOf(*screen, QStringLiteral("c"));
+
+        swipe.release(b, -100, 400, 150);
+        swipe.performOpenAction();
+        QCOMPARE(queueNames(rig.player), QStringList{"b"});
+        QCOMPARE(swipe.openRow(), -1);
+        swipe.performOpenAction(); // nothing open: nothing queued
+        QCOMPARE(queueNames(rig.player), QStringList{"b"});
+
+        // One row at a time: opening another closes the first.
+        swipe.release(b, 100, 400, 150);
+        swipe.release(c, -100, 400, 150);
+        QCOMPARE(swipe.openRow(), c);
+        QCOMPARE(swipe.openEdge(), FBSwipeActions::Trailing);
+        swipe.close();
+        QCOMPARE(swipe.openRow(), -1);
+        QCOMPARE(queueNames(rig.player), QStringList{"b"});
+
+        // A new listing may number the rows anew: none stays open.
+        swipe.release(c, 100, 400, 150);
+        changes.clear();
+        file(rig.documents, "0.mp3");
+        screen->refreshFiles();
+        QCOMPARE(swipe.openRow(), -1);
+        QCOMPARE(changes.count(), 1);
+        swipe.performOpenAction();
+        QCOMPARE(queueNames(rig.player), QStringList{"b"});
+    }
+
+    // Closed once, the no-files tip stays closed, also for screens made later and
+    // after a restart (it is kept in the settings under the tip's identifier).
+    void theNoFilesTipStaysClosed()
+    {
+        (void)TipStore::configure(TipStore::DisplayFrequency::Immediate);
+        Rig rig;
+        auto screen = rig.root(StorageLocation::local);
+        QVERIFY(screen->showsNoFilesTip()); // before the first listing too
+        QCOMPARE(screen->noFilesTip()->title(), QStringLiteral("Nothing Here Yet"));
+        QCOMPARE(screen->noFilesTip()->image(), QStringLiteral("questionmark.folder.fill"));
+        auto sub = rig.sub(BrowserFixture::folder(rig.documents, "Empty"));
+        sub->onAppear();
+        QVERIFY(!sub->showsNoFilesTip()); // a sub-folder has the hint
+
+        QSignalSpy shows(screen.get(), &FolderScreen::showsNoFilesTipChanged);
+        screen->noFilesTip()->invalidate();
+        QVERIFY(!screen->showsNoFilesTip());
+        QCOMPARE(shows.count(), 1);
+        QCOMPARE(screen->emptyState(), FolderScreen::NoFilesTip); // and no hint in its place
+        screen->onAppear();
+        QVERIFY(!screen->showsNoFilesTip());
+        QVERIFY(!rig.root(StorageLocation::local)->showsNoFilesTip());
+        const QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Sonvale"),
+                               QStringLiteral("Sonvale"));
+        QVERIFY(stored.value(QStringLiteral("Tips/FBNoFilesTip/invalidated")).toBool());
+
+        // A root that holds a file shows no tip; emptied, it shows it again.
+        UserDefaults::standard().remove(QStringLiteral("Tips/FBNoFilesTip/invalidated"));
+        BrowserFixture::remove(rig.documents + QStringLiteral("/Empty"));
+        auto fresh = rig.root(StorageLocation::local);
+        QSignalSpy freshShows(fresh.get(), &FolderScreen::showsNoFilesTipChanged);
+        file(rig.documents, "a.mp3");
+        fresh->onAppear();
+        QVERIFY(!fresh->showsNoFilesTip());
+        BrowserFixture::remove(rig.documents + QStringLiteral("/a.mp3"));
+        fresh->refreshFiles();
+        QVERIFY(fresh->showsNoFilesTip());
+        QCOMPARE(freshShows.count(), 2);
     }
 
     void aFreshStateHasEveryFieldAtItsStart()

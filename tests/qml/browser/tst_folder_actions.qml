@@ -184,6 +184,34 @@ Item {
             verify(!state.isErrorAlertPresenting)
         }
 
+        // A rename that fails: the prompt goes, then the error alert says why.
+        function test_aFailedRenameSaysWhyAfterThePrompt() {
+            TestFiles.makeFile("song.mp3")
+            TestFiles.makeFile("other.mp3")
+            const view = openRoot()
+            chooseEntry(menuOf(view, "song"), "Rename")
+            const prompt = findChild(view, "renameFileAlert")
+            const error = findChild(view, "extractionErrorAlert")
+            tryVerify(() => prompt.opened)
+            prompt.field.selectAll()
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_T)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_R)
+            mouseClick(prompt.changeButton)
+            // Never both at once.
+            tryVerify(() => !prompt.visible || error.visible)
+            verify(!prompt.visible)
+            tryVerify(() => error.opened)
+            compare(error.title, "Couldn't Rename File")
+            compare(error.messageLabel.text,
+                    "“song.mp3” couldn’t be moved because an item with the same name already exists.")
+            mouseClick(error.cancelButton)
+            tryVerify(() => !error.visible)
+            verify(rowNamed(view, "song") && rowNamed(view, "other"))
+        }
+
         function test_editAllTagsShowsWhileThereIsAnMP3() {
             TestFiles.makeFile("Sub/in.mp3")
             TestFiles.makeFile("x.mp3")

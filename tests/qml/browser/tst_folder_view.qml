@@ -13,6 +13,8 @@ Item {
         FolderView { anchors.fill: parent }
     }
 
+    readonly property string noFilesTipKey: "Tips/FBNoFilesTip/invalidated"
+
     function queueNames() {
         return MediaPlayerManager.queue.map(entry => entry.name).join(" ")
     }
@@ -25,6 +27,9 @@ Item {
             TestFiles.clear()
             MediaPlayerManager.stopAndClearQueue()
             FilesystemManager.storageLocation = 0 // local
+            // Tips show once configured, as the tab view does at start, until closed.
+            SonvaleApp.configureTips()
+            UserDefaults.remove(host.noFilesTipKey)
         }
         function cleanup() {
             MediaPlayerManager.stopAndClearQueue()
@@ -93,6 +98,95 @@ Item {
             // Not far enough: nothing, and no tap either.
             mouseDrag(c, 40, c.height / 2, c.width * 0.3, 0)
             compare(host.queueNames(), "a c b")
+        }
+
+        function test_theTipsCloseButtonClosesItForGood() {
+            const view = openRoot()
+            const close = findChild(view, "noFilesTipClose")
+            verify(close)
+            compare(close.children[0].Accessible.name, "Close")
+            mouseClick(close)
+            tryVerify(() => !findChild(view, "noFilesTip"))
+            verify(!findChild(view, "folderHint"))
+            verify(UserDefaults.boolValue(host.noFilesTipKey))
+            // A screen opened later, as after a restart, shows neither.
+            const later = openRoot()
+            verify(!findChild(later, "noFilesTip"))
+            verify(!findChild(later, "folderHint"))
+        }
+
+        // A swipe short of a full one leaves its button showing; a tap on the button
+        // acts and closes the row; a tap anywhere else only closes it.
+        function test_aShortSwipeLeavesAButtonToTap() {
+            TestFiles.makeFile("a.mp3")
+            TestFiles.makeFile("b.mp3")
+            TestFiles.makeFile("c.mp3")
+            const view = openRoot()
+            const a = rowNamed(view, "a")
+            const b = rowNamed(view, "b")
+            const c = rowNamed(view, "c")
+            mouseClick(a)
+            compare(host.queueNames(), "a")
+
+            mouseDrag(c, 40, c.height / 2, 120, 0)
+            tryCompare(c, "swipeOffset", c.actionWidth)
+            compare(host.queueNames(), "a")
+            verify(c.actionButton)
+            compare(c.actionButton.text, "Shared.Play.Next")
+            mouseClick(c.actionButton)
+            compare(host.queueNames(), "a c")
+            tryCompare(c, "swipeOffset", 0)
+
+            // Elsewhere: another row, the open row's content, the header.
+            for (const [target, x, y] of [[a, 200, a.height / 2], [b, 100, b.height / 2], [view, 100, 20]]) {
+                mouseDrag(b, b.width - 40, b.height / 2, -120, 0)
+                tryCompare(b, "swipeOffset", -b.actionWidth)
+                mouseClick(target, x, y)
+                tryCompare(b, "swipeOffset", 0)
+                compare(host.queueNames(), "a c")
+                compare(view.screen.swipe.openRow, -1)
+            }
+        }
+
+        function test_aShortSwipeByTouch() {
+            TestFiles.makeFile("a.mp3")
+            TestFiles.makeFile("b.mp3")
+            const view = openRoot()
+            const b = rowNamed(view, "b")
+            const y = b.height / 2
+            let touch = touchEvent(b)
+            touch.press(0, b, b.width - 20, y).commit()
+            for (let dx = 10; dx <= 130; dx += 10)
+                touch.move(0, b, b.width - 20 - dx, y).commit()
+            touch.release(0, b, b.width - 150, y).commit()
+            tryCompare(b, "swipeOffset", -b.actionWidth)
+            compare(host.queueNames(), "")
+            const button = b.actionButton
+            compare(button.text, "Shared.Play.Last")
+            const at = button.mapToItem(b, button.width / 2, y)
+            touch.press(0, b, at.x, at.y).commit()
+            touch.release(0, b, at.x, at.y).commit()
+            compare(host.queueNames(), "b")
+            tryCompare(b, "swipeOffset", 0)
+        }
+
+        // Without a swipe, a screen reader finds both actions on the row.
+        function test_aScreenReaderReachesBothActions() {
+            TestFiles.makeFile("a.mp3")
+            TestFiles.makeFile("b.mp3")
+            TestFiles.makeFile("photo.png")
+            const view = openRoot()
+            const a = rowNamed(view, "a")
+            const next = findChild(a, "playNextAction")
+            const last = findChild(rowNamed(view, "b"), "playLastAction")
+            compare(next.Accessible.name, "Play Next")
+            compare(last.Accessible.name, "Play Last")
+            compare(next.Accessible.role, Accessible.Button)
+            next.Accessible.pressAction()
+            last.Accessible.pressAction()
+            compare(host.queueNames(), "a b")
+            compare(a.swipeOffset, 0)
+            verify(!findChild(rowNamed(view, "photo"), "playNextAction"))
         }
 
         function test_aLongPressOrASecondaryClickAsksForTheMenu() {

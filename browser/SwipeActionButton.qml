@@ -1,15 +1,20 @@
 import QtQuick
 import Blocksmith
 
-// What a row's swipe uncovers: the action's colour with its symbol and title at the
-// edge the swipe starts from.
+// What a row's swipe uncovers: the action's button, in its colour with its symbol and
+// title at the edge the swipe starts from. It takes no input itself: the row decides
+// what a tap on it does.
 Rectangle {
     id: root
 
     property string symbol
-    // Localisation key.
+    // Localisation key of the title.
     property string text
     property int alignment: Qt.AlignLeft
+
+    clip: true
+    Accessible.role: Accessible.Button
+    Accessible.name: Kit.localizedString(root.text)
 
     Row {
         anchors.verticalCenter: parent.verticalCenter
