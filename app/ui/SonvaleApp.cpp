@@ -27,6 +27,7 @@
 #include "model/ViewPath.h"
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
+#include "platform/SceneGraphChoice.h"
 #include "platform/TipStore.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
@@ -44,11 +45,18 @@
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QThreadPool>
 
 namespace {
 const char *const kUri = "Sonvale";
+}
+
+void SonvaleApp::chooseSceneGraph()
+{
+    if (SceneGraphChoice::choose(QProcessEnvironment::systemEnvironment()) == SceneGraphChoice::Backend::software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 SonvaleApp::SonvaleApp()
