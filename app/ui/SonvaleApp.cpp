@@ -4,6 +4,7 @@
 
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
+#include "app/ui/MarqueeStrip.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
 #include "browser/FBContextMenuModel.h"
@@ -159,6 +160,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
     qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
+    qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");
     qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
     qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
     qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
