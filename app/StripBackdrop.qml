@@ -2,8 +2,8 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 
 // The blurred picture of what lies under the now-playing strip. With shader effects a
-// blur of it; without them (the software scene graph) the same picture rendered at a
-// sixteenth of its size and drawn back smoothly, which smears it as widely. Either
+// blur of it; without them (the software scene graph) the same picture rendered at an
+// eighth of its size and drawn back smoothly, which smears it as widely. Either
 // is rendered again only when what lies beneath changes, not for a step of the bar's
 // scrolling title.
 Item {
@@ -14,13 +14,13 @@ Item {
     readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
 
     ShaderEffectSource {
-        id: source
+        id: beneath
         anchors.fill: parent
         visible: !root.hasShaders
         sourceItem: root.sourceItem
         sourceRect: root.sourceRect
         textureSize: root.hasShaders ? Qt.size(0, 0)
-                                     : Qt.size(Math.max(1, Math.ceil(root.width / 16)), Math.max(1, Math.ceil(root.height / 16)))
+                                     : Qt.size(Math.max(1, Math.ceil(root.width / 8)), Math.max(1, Math.ceil(root.height / 8)))
         smooth: true
     }
     Loader {
@@ -28,7 +28,7 @@ Item {
         active: root.hasShaders
         sourceComponent: FastBlur {
             radius: 32
-            source: source
+            source: beneath
         }
     }
 }

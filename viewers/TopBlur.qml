@@ -12,7 +12,7 @@ Item {
     readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
 
     ShaderEffectSource {
-        id: source
+        id: beneath
         width: root.width
         height: root.hasShaders ? root.height : Math.round(root.height * 0.8)
         visible: !root.hasShaders
@@ -31,7 +31,7 @@ Item {
                 anchors.fill: parent
                 radius: 20
                 visible: false
-                source: source
+                source: beneath
             }
             LinearGradient {
                 id: mask
