@@ -1,14 +1,34 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 
-// The blurred picture of what lies under the now-playing strip.
-FastBlur {
-    property alias sourceItem: source.sourceItem
-    property alias sourceRect: source.sourceRect
+// The blurred picture of what lies under the now-playing strip. With shader effects a
+// blur of it; without them (the software scene graph) the same picture rendered at an
+// eighth of its size and drawn back smoothly, which smears it as widely. Either
+// is rendered again only when what lies beneath changes, not for a step of the bar's
+// scrolling title.
+Item {
+    id: root
 
-    radius: 32
-    source: ShaderEffectSource {
-        id: source
-        visible: false
+    property Item sourceItem
+    property rect sourceRect
+    readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
+
+    ShaderEffectSource {
+        id: beneath
+        anchors.fill: parent
+        visible: !root.hasShaders
+        sourceItem: root.sourceItem
+        sourceRect: root.sourceRect
+        textureSize: root.hasShaders ? Qt.size(0, 0)
+                                     : Qt.size(Math.max(1, Math.ceil(root.width / 8)), Math.max(1, Math.ceil(root.height / 8)))
+        smooth: true
+    }
+    Loader {
+        anchors.fill: parent
+        active: root.hasShaders
+        sourceComponent: FastBlur {
+            radius: 32
+            source: beneath
+        }
     }
 }

@@ -5,6 +5,7 @@
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    SonvaleApp::chooseSceneGraph();
     SonvaleApp app;
     return app.run();
 }

@@ -3,6 +3,7 @@
 # (default /tmp/sonvale-nowplaying):
 #   song.mp3    5 minutes, 128 kbit/s stereo, a title too long for the bar (it scrolls),
 #               artist, album and a 600 × 600 front cover
+#   fits.mp3    as song.mp3 with a title, album and artist that fit (nothing scrolls)
 #   short.mp3   20 seconds, a short title, another cover
 #   plain.mp3   20 seconds, no tag at all
 # Needs python3 and lame (apt-get install lame); the test suite needs neither.
@@ -42,6 +43,8 @@ raw="-r -s 44.1 --bitwidth 16 --signed --little-endian -m s"
 lame --quiet $raw -b 128 --id3v2-only \
     --tt "A Title Far Too Long To Fit Beside The Buttons Of The Bar" --ta "The Bench Players" \
     --tl "Songs For Measuring" --ti "$dir/cover-a.png" "$dir/song.raw" "$dir/song.mp3"
+lame --quiet $raw -b 128 --id3v2-only --tt "Short Song" --ta "Sonvale" --tl "Bench" \
+    --ti "$dir/cover-a.png" "$dir/song.raw" "$dir/fits.mp3"
 lame --quiet $raw -b 128 --id3v2-only --tt "Short Song" --ta "Sonvale" --ti "$dir/cover-b.png" \
     "$dir/short.raw" "$dir/short.mp3"
 lame --quiet $raw -b 128 -t "$dir/short.raw" "$dir/plain.mp3"

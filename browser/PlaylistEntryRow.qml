@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
@@ -56,11 +55,8 @@ Item {
                 asynchronous: true
                 fillMode: Image.PreserveAspectCrop
                 sourceSize: Qt.size(100, 100)
-                source: ImageSources.artwork(root.path)
-                layer.enabled: visible
-                layer.effect: OpacityMask {
-                    maskSource: Rectangle { width: 28; height: 28; radius: 6 }
-                }
+                // Cut round where it is decoded: a mask would need shader effects.
+                source: ImageSources.roundedCrop(ImageSources.artwork(root.path), Math.round(6 * sourceSize.width / 28))
             }
             Rectangle {
                 anchors.fill: parent

@@ -1,9 +1,8 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
-// Artwork fitted into the item by its own aspect ratio, in a rounded frame with a
+// Artwork fitted into the item by its own aspect ratio, with rounded corners and a
 // hairline outline, decoded off the interface thread at the item's size. A new picture
 // fades in once it has been decoded, so the old one stays until then instead of leaving
 // an empty frame.
@@ -12,16 +11,20 @@ Item {
 
     // The audio file whose embedded picture to show; "" for the generic album.
     property string path
-    readonly property string source: path !== "" ? ImageSources.artwork(path) : Assets.url("Album.Generic")
     property real radius: 8
+    // Rounded where it is decoded: the same corners in every scene graph, and no mask.
+    readonly property string source: ImageSources.roundedArtwork(path, Math.round(radius * Screen.devicePixelRatio))
     // The decoding box, in logical pixels; the picture covers it.
     property size decodeSize: Qt.size(width, height)
     // The shown picture's width for its height (1 until one is shown).
     readonly property real aspectRatio: shown.status === Image.Ready && shown.implicitHeight > 0
                                         ? shown.implicitWidth / shown.implicitHeight : 1
 
-    // Without shader effects (the software renderer) the corners stay square.
-    readonly property bool rounds: GraphicsInfo.api !== GraphicsInfo.Software
+    // With shader effects a cached drop shadow draws the picture with its shadow.
+    readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
+    // Without them, a soft shadow this wide drawn as rings of faint rounded
+    // rectangles: drawn once, nothing of it changes in a frame.
+    property real shadowRadius: 0
 
     property Image shown: first
     property Image loading: second
@@ -56,10 +59,23 @@ Item {
         width: Math.min(root.width, root.height * root.aspectRatio)
         height: Math.min(root.height, root.width / root.aspectRatio)
 
+        Repeater {
+            model: root.hasShaders ? 0 : Math.ceil(root.shadowRadius / 2)
+            Rectangle {
+                required property int index
+                readonly property real spread: 2 * (index + 1)
+                anchors.centerIn: parent
+                width: fitted.width + spread
+                height: fitted.height + spread
+                radius: root.radius + spread / 2
+                color: "black"
+                opacity: 0.1 / Math.ceil(root.shadowRadius / 2)
+            }
+        }
+
         Item {
             id: pictures
             anchors.fill: parent
-            visible: !root.rounds
 
             Image {
                 id: first
@@ -82,18 +98,6 @@ Item {
             }
         }
 
-        Rectangle {
-            id: shape
-            anchors.fill: parent
-            radius: root.radius
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: parent
-            visible: root.rounds
-            source: pictures
-            maskSource: shape
-        }
         Rectangle {
             anchors.fill: parent
             radius: root.radius

@@ -21,8 +21,9 @@ Item {
     property bool isCompact: false
     readonly property alias marquee: marquee
     readonly property bool scrolling: marquee.isRunning
-    // Without shader effects (the software renderer) the ends are cut, not faded.
-    readonly property bool fades: GraphicsInfo.api !== GraphicsInfo.Software
+    // Without shader effects (the software scene graph) the strip is painted instead;
+    // it looks the same.
+    readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
 
     implicitWidth: isCompact ? metrics.advanceWidth : 0
     implicitHeight: metrics.height
@@ -74,29 +75,22 @@ Item {
         x: -root.leftFade
         width: root.width + root.leftFade
         height: root.height
-        clip: !root.fades
 
         readonly property real offset: marquee.offset
 
-        // Without shader effects: the two copies themselves, moved.
-        Item {
-            id: copies
-            anchors.fill: parent
-            visible: !root.fades
-            Text {
-                x: root.leftFade + strip.offset
-                text: root.text
-                font: root.font
-                color: root.color
-                textFormat: Text.PlainText
-            }
-            Text {
-                x: root.leftFade + strip.offset + marquee.travel
-                text: root.text
-                font: root.font
-                color: root.color
-                textFormat: Text.PlainText
-            }
+        MarqueeStrip {
+            objectName: "marqueeStrip"
+            visible: !root.hasShaders
+            width: parent.width
+            height: Math.ceil(root.height)
+            text: root.text
+            font: root.font
+            color: root.color
+            // Still while hidden: a step would ask for a paint nobody sees.
+            offset: visible ? strip.offset : 0
+            travel: marquee.travel
+            leftFade: root.leftFade
+            rightFade: root.rightFade
         }
 
         // With them: one picture of the text and its gap, rendered again only when the
@@ -113,17 +107,17 @@ Item {
         ShaderEffectSource {
             id: pictureTexture
             visible: false
-            sourceItem: root.fades ? picture : null
+            sourceItem: root.hasShaders ? picture : null
             sourceRect: Qt.rect(0, 0, Math.ceil(marquee.travel), Math.ceil(root.height))
         }
         ShaderEffect {
-            objectName: "marqueeStrip"
+            objectName: "marqueeShader"
             width: parent.width
             height: Math.ceil(root.height)
-            visible: root.fades
+            visible: root.hasShaders
             readonly property var source: pictureTexture
             readonly property real stripWidth: width
-            readonly property real offset: strip.offset
+            readonly property real offset: visible ? strip.offset : 0
             readonly property real restX: root.leftFade
             readonly property real travel: marquee.travel
             readonly property real textureWidth: Math.ceil(marquee.travel)

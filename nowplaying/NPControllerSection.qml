@@ -22,7 +22,7 @@ ColumnLayout {
         Layout.bottomMargin: 4
         DropShadow {
             anchors.fill: artwork
-            visible: artwork.rounds
+            visible: artwork.hasShaders
             source: artwork
             radius: 10
             samples: 21
@@ -33,7 +33,8 @@ ColumnLayout {
         // item itself would draw it a second time in every frame.
         ArtworkImage {
             id: artwork
-            visible: !rounds
+            visible: !hasShaders
+            shadowRadius: 10
             objectName: "sheetArtwork"
             anchors.fill: parent
             radius: 16

@@ -32,7 +32,7 @@ Item {
             Layout.alignment: Qt.AlignVCenter
             DropShadow {
                 anchors.fill: artwork
-                visible: artwork.rounds
+                visible: artwork.hasShaders
                 source: artwork
                 radius: 10
                 samples: 21
@@ -43,7 +43,8 @@ Item {
             // item itself would draw it a second time in every frame.
             ArtworkImage {
                 id: artwork
-                visible: !rounds
+                visible: !hasShaders
+            shadowRadius: 10
                 objectName: "barArtwork"
                 anchors.fill: parent
                 radius: 8

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
@@ -41,53 +40,24 @@ Item {
     }
 
     readonly property bool isDark: KitStyle.palette.window.hslLightness < 0.5
-    // Without shader effects (the software renderer) the backdrop is drawn as it is.
-    readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
-
-    // The backdrop is rendered into one picture again only when the artwork changes, and
-    // shown opaque: every frame of a scrolling line redraws the whole window, so it
-    // costs one fill, not a fill and a blended blur on top.
-    Item {
-        id: backdrop
+    // The artwork at its own size (no larger than the sheet), blurred and faded once on
+    // a worker thread when it changes: the same in every scene graph, and no effect
+    // runs in the frames of a scrolling line.
+    Rectangle {
         anchors.fill: parent
-        visible: !root.hasShaders
-        Rectangle {
-            anchors.fill: parent
-            color: root.isDark ? "black" : "white"
-        }
-        // The artwork at its own size (no larger than the sheet), blurred and faded.
-        Image {
-            id: backdropArt
-            anchors.centerIn: parent
-            width: implicitWidth / Screen.devicePixelRatio
-            height: implicitHeight / Screen.devicePixelRatio
-            asynchronous: true
-            visible: false
-            sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), Math.ceil(root.height * Screen.devicePixelRatio))
-            source: sheetController.artwork.path !== "" ? ImageSources.artwork(sheetController.artwork.path)
-                                                         : Assets.url("Album.Generic")
-        }
-        FastBlur {
-            anchors.fill: backdropArt
-            source: backdropArt
-            radius: 64
-            transparentBorder: true
-            opacity: 0.3
-        }
+        color: root.isDark ? "black" : "white"
     }
-    ShaderEffectSource {
-        id: backdropPicture
-        visible: false
-        // Shown at its own size: the nearest texel is the exact one, and cheaper to fetch.
-        smooth: false
-        sourceItem: root.hasShaders ? backdrop : null
-    }
-    ShaderEffect {
+    Image {
+        id: backdropArt
         objectName: "sheetBackdrop"
-        visible: root.hasShaders
-        anchors.fill: parent
-        readonly property var source: backdropPicture
-        blending: false
+        readonly property int blurRadius: Math.round(64 * Screen.devicePixelRatio)
+        anchors.centerIn: parent
+        width: implicitWidth / Screen.devicePixelRatio
+        height: implicitHeight / Screen.devicePixelRatio
+        asynchronous: true
+        cache: false
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), Math.ceil(root.height * Screen.devicePixelRatio))
+        source: ImageSources.backdrop(sheetController.artwork.path, blurRadius)
     }
 
     ListView {

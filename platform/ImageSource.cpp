@@ -2,6 +2,8 @@
 
 #include "platform/PosixFiles.h"
 
+#include <algorithm>
+
 namespace ImageSource {
 
 namespace {
@@ -14,6 +16,7 @@ QLatin1StringView kindName(Kind kind)
     case Kind::file: return QLatin1StringView("file");
     case Kind::artwork: return QLatin1StringView("artwork");
     case Kind::memory: return QLatin1StringView("memory");
+    case Kind::backdrop: return QLatin1StringView("backdrop");
     }
     return {};
 }
@@ -38,6 +41,27 @@ QString memory(const QString &key)
     return key.isEmpty() ? QString() : prefix(Kind::memory) + key;
 }
 
+QString backdrop(const QString &path, int radius)
+{
+    const QByteArray bytes = PosixFiles::nativePath(path);
+    if (bytes.isEmpty() && !path.isEmpty())
+        return {};
+    return prefix(Kind::backdrop) + QString::number(std::max(radius, 0)) + QLatin1Char('/')
+        + QString::fromLatin1(bytes.toBase64(kEncoding));
+}
+
+QString rounded(const QString &url, int radius, bool crop)
+{
+    if (url.isEmpty() || radius <= 0)
+        return url;
+    return url + (crop ? QStringLiteral("/c") : QStringLiteral("/f")) + QString::number(radius);
+}
+
+QString roundedArtwork(const QString &path, int radius)
+{
+    return rounded(path.isEmpty() ? prefix(Kind::artwork) : artwork(path), std::max(radius, 1), false);
+}
+
 std::optional<Request> parse(const QString &id)
 {
     const qsizetype slash = id.indexOf(QLatin1Char('/'));
@@ -51,13 +75,41 @@ std::optional<Request> parse(const QString &id)
         kind = Kind::artwork;
     else if (name == kindName(Kind::memory))
         return id.size() > slash + 1 ? std::optional(Request{Kind::memory, id.mid(slash + 1)}) : std::nullopt;
+    else if (name == kindName(Kind::backdrop))
+        kind = Kind::backdrop;
     else
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(id.mid(slash + 1).toLatin1(),
+    QStringView payload = QStringView(id).mid(slash + 1);
+    int radius = 0;
+    bool crop = false;
+    // The corners ("/c8" or "/f8"): '/' is not in the path's alphabet.
+    if (const qsizetype corners = payload.lastIndexOf(QLatin1Char('/')); kind != Kind::backdrop && corners >= 0) {
+        const QStringView shape = payload.mid(corners + 1);
+        bool ok = false;
+        radius = shape.size() > 1 ? shape.mid(1).toInt(&ok) : 0;
+        if (!ok || radius <= 0 || radius > 4096 || (shape[0] != QLatin1Char('c') && shape[0] != QLatin1Char('f')))
+            return std::nullopt;
+        crop = shape[0] == QLatin1Char('c');
+        payload = payload.left(corners);
+    }
+    if (kind == Kind::backdrop) {
+        const qsizetype end = payload.indexOf(QLatin1Char('/'));
+        bool ok = false;
+        radius = end > 0 ? payload.left(end).toInt(&ok) : 0;
+        if (!ok || radius < 0 || radius > 1024)
+            return std::nullopt;
+        payload = payload.mid(end + 1);
+        if (payload.isEmpty())
+            return Request{kind, QString(), radius};
+    }
+    // An artwork without a file is the generic album's.
+    if (kind == Kind::artwork && payload.isEmpty() && radius > 0)
+        return Request{kind, QString(), radius, crop};
+    const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(),
                                                         kEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
-    return Request{kind, PosixFiles::pathFromNative(decoded.decoded)};
+    return Request{kind, PosixFiles::pathFromNative(decoded.decoded), radius, crop};
 }
 
 } // namespace ImageSource

@@ -2,36 +2,53 @@ import QtQuick
 import Qt5Compat.GraphicalEffects
 
 // What lies under the strip, blurred: fully down to 80 % of its height, fading out
-// to nothing at its bottom edge. Takes no input.
+// to nothing at its bottom edge. Takes no input. Without shader effects (the software
+// scene graph) the picture is rendered at an eighth of its size and drawn back
+// smoothly over those 80 %, which smears it as widely; the last fifth stays sharp.
 Item {
     id: root
 
     property Item sourceItem
+    readonly property bool hasShaders: GraphicsInfo.api !== GraphicsInfo.Software
 
-    FastBlur {
-        id: blur
-        anchors.fill: parent
-        radius: 20
-        visible: false
-        source: ShaderEffectSource {
-            sourceItem: root.sourceItem
-            sourceRect: Qt.rect(0, 0, root.width, root.height)
-        }
+    ShaderEffectSource {
+        id: beneath
+        width: root.width
+        height: root.hasShaders ? root.height : Math.round(root.height * 0.8)
+        visible: !root.hasShaders
+        sourceItem: root.sourceItem
+        sourceRect: Qt.rect(0, 0, width, height)
+        textureSize: root.hasShaders ? Qt.size(0, 0)
+                                     : Qt.size(Math.max(1, Math.ceil(width / 8)), Math.max(1, Math.ceil(height / 8)))
+        smooth: true
     }
-    LinearGradient {
-        id: mask
+    Loader {
         anchors.fill: parent
-        visible: false
-        start: Qt.point(0, 0)
-        end: Qt.point(0, root.height)
-        gradient: Gradient {
-            GradientStop { position: 0.8; color: "black" }
-            GradientStop { position: 1.0; color: "transparent" }
+        active: root.hasShaders
+        sourceComponent: Item {
+            FastBlur {
+                id: blur
+                anchors.fill: parent
+                radius: 20
+                visible: false
+                source: beneath
+            }
+            LinearGradient {
+                id: mask
+                anchors.fill: parent
+                visible: false
+                start: Qt.point(0, 0)
+                end: Qt.point(0, root.height)
+                gradient: Gradient {
+                    GradientStop { position: 0.8; color: "black" }
+                    GradientStop { position: 1.0; color: "transparent" }
+                }
+            }
+            OpacityMask {
+                anchors.fill: parent
+                source: blur
+                maskSource: mask
+            }
         }
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: blur
-        maskSource: mask
     }
 }

@@ -23,6 +23,21 @@ QString ImageSources::artwork(const QString &path)
     return ImageSource::artwork(path);
 }
 
+QString ImageSources::roundedArtwork(const QString &path, int radius)
+{
+    return ImageSource::roundedArtwork(path, radius);
+}
+
+QString ImageSources::roundedCrop(const QString &url, int radius)
+{
+    return ImageSource::rounded(url, radius, true);
+}
+
+QString ImageSources::backdrop(const QString &path, int radius)
+{
+    return ImageSource::backdrop(path, radius);
+}
+
 QString ImageSources::memory(const QString &key)
 {
     return ImageSource::memory(key);

@@ -18,6 +18,13 @@ public:
 
     Q_INVOKABLE static QString file(const QString &path);
     Q_INVOKABLE static QString artwork(const QString &path);
+    // The artwork of `path` ("" for the generic album) fitted in its box, its corners
+    // rounded by `radius` pixels of the box.
+    Q_INVOKABLE static QString roundedArtwork(const QString &path, int radius);
+    // A file's or artwork's picture cut to its box's shape, corners rounded so.
+    Q_INVOKABLE static QString roundedCrop(const QString &url, int radius);
+    // The artwork of `path` ("" for the generic album) blurred by `radius` pixels, faded.
+    Q_INVOKABLE static QString backdrop(const QString &path, int radius);
     // Bytes held in PictureMemory under `key`; "" for no key.
     Q_INVOKABLE static QString memory(const QString &key);
 };

@@ -6,10 +6,14 @@
 #include "platform/ImageSource.h"
 #include "platform/PictureMemory.h"
 #include "platform/qt/ImageDecoder.h"
+#include "platform/qt/ImageBlur.h"
 
 #include <QImageReader>
+#include <QPainter>
 #include <QRunnable>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -24,19 +28,15 @@ QImage genericAlbum(const QSize &requested)
     return reader.read();
 }
 
-// Aspect fill: every caller shows these pictures cropped to their frame or fitted in
-// it; covering the box serves both without decoding more than the box.
-QImage load(const ImageSource::Request &request, const QSize &requested)
+constexpr double kBackdropOpacity = 0.3;
+
+// The first embedded picture that decodes, else "Album.Generic".
+QImage loadArtwork(const QString &path, const QSize &requested, ImageDecoder::Fit fit)
 {
-    const auto fit = ImageDecoder::Fit::cover;
-    if (request.kind == ImageSource::Kind::file)
-        return ImageDecoder::decodeFile(request.path, requested, fit);
-    if (request.kind == ImageSource::Kind::memory) {
-        const auto bytes = PictureMemory::find(request.path);
-        return bytes ? ImageDecoder::decodeData(*bytes, requested, fit) : QImage();
-    }
+    if (path.isEmpty())
+        return genericAlbum(requested);
     QString error;
-    if (const auto picture = EmbeddedArtwork::firstImage(request.path, &error)) {
+    if (const auto picture = EmbeddedArtwork::firstImage(path, &error)) {
         QImage image = ImageDecoder::decodeData(*picture, requested, fit);
         if (!image.isNull())
             return image;
@@ -44,6 +44,57 @@ QImage load(const ImageSource::Request &request, const QSize &requested)
         Console::printLine(error);
     }
     return genericAlbum(requested);
+}
+
+// The part of `image` (decoded to cover `box`) that is shown, its corners rounded by
+// `radius` pixels of the box.
+QImage roundCorners(const QImage &image, const QSize &box, int radius, bool crop)
+{
+    if (radius <= 0 || image.isNull() || box.isEmpty())
+        return image;
+    const double sx = double(box.width()) / image.width();
+    const double sy = double(box.height()) / image.height();
+    // Box pixels per picture pixel as the picture is shown.
+    const double scale = crop ? std::max(sx, sy) : std::min(sx, sy);
+    QRect shown = image.rect();
+    if (crop) {
+        const QSize cut(std::min(image.width(), int(std::lround(box.width() / scale))),
+                        std::min(image.height(), int(std::lround(box.height() / scale))));
+        shown = QRect(QPoint((image.width() - cut.width()) / 2, (image.height() - cut.height()) / 2), cut);
+    }
+    QImage result(shown.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(crop ? image.copy(shown) : image));
+    const double r = radius / scale;
+    painter.drawRoundedRect(QRectF(result.rect()), r, r);
+    return result;
+}
+
+// Aspect fill: every caller shows these pictures cropped to their frame or fitted in
+// it; covering the box serves both without decoding more than the box.
+QImage load(const ImageSource::Request &request, const QSize &requested)
+{
+    const auto fit = ImageDecoder::Fit::cover;
+    switch (request.kind) {
+    case ImageSource::Kind::file:
+        return roundCorners(ImageDecoder::decodeFile(request.path, requested, fit), requested, request.radius,
+                            request.cropToBox);
+    case ImageSource::Kind::memory: {
+        const auto bytes = PictureMemory::find(request.path);
+        return bytes ? ImageDecoder::decodeData(*bytes, requested, fit) : QImage();
+    }
+    case ImageSource::Kind::artwork:
+        return roundCorners(loadArtwork(request.path, requested, fit), requested, request.radius, request.cropToBox);
+    case ImageSource::Kind::backdrop: {
+        // The whole picture, no larger than the box, blurred onto a border of its own.
+        const QImage image = loadArtwork(request.path, requested, ImageDecoder::Fit::inside);
+        return ImageBlur::blurred(image, request.radius, kBackdropOpacity);
+    }
+    }
+    return {};
 }
 
 class PictureResponse : public QQuickImageResponse, public QRunnable

@@ -4,6 +4,7 @@
 
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
+#include "app/ui/MarqueeStrip.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
 #include "browser/FBContextMenuModel.h"
@@ -27,6 +28,7 @@
 #include "model/ViewPath.h"
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
+#include "platform/SceneGraphChoice.h"
 #include "platform/TipStore.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
@@ -44,11 +46,18 @@
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QThreadPool>
 
 namespace {
 const char *const kUri = "Sonvale";
+}
+
+void SonvaleApp::chooseSceneGraph()
+{
+    if (SceneGraphChoice::choose(QProcessEnvironment::systemEnvironment()) == SceneGraphChoice::Backend::software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 SonvaleApp::SonvaleApp()
@@ -154,6 +163,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
     qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
+    qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");
     qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
     qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
     qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));

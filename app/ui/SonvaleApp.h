@@ -21,6 +21,10 @@ class SonvaleApp : public QObject
     Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
 
 public:
+    // Before the first window: the software scene graph where OpenGL would be drawn
+    // on the CPU (platform/SceneGraphChoice.h); the user's QT_QUICK_BACKEND wins.
+    static void chooseSceneGraph();
+
     // Names the application and creates the four eager managers, in order.
     SonvaleApp();
     ~SonvaleApp() override;

@@ -3,7 +3,7 @@
 //   sonvale-nowplaying-bench play [--sheet] FILE...
 //       queues the files, plays the first and, with --sheet, opens the now-playing
 //       sheet once the window is up; runs until it is stopped, printing once a second
-//       "frames N", the frames swapped so far
+//       "frames N", the frames swapped so far, after "scene graph software" (or opengl)
 //   sonvale-nowplaying-bench open --entries N [--rounds R] FILE
 //       queues the file N times, then R times taps the bar and prints the time from
 //       the tap to the first frame that shows the sheet's content, and closes it again
@@ -119,6 +119,7 @@ void countFrames(QQuickWindow *window)
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    SonvaleApp::chooseSceneGraph();
     QStringList args = application.arguments().mid(1);
     const QString mode = args.value(0);
     if (!args.isEmpty())
@@ -170,6 +171,12 @@ int main(int argc, char *argv[])
     player->play();
 
     if (mode == QLatin1String("play")) {
+        // Which scene graph the window draws with (the machine's choice, or the user's).
+        QObject::connect(window, &QQuickWindow::sceneGraphInitialized, window, [window] {
+            const bool software = window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+            std::printf("scene graph %s\n", software ? "software" : "opengl");
+            std::fflush(stdout);
+        }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         countFrames(window);
         if (sheet)
             QTimer::singleShot(500, [root] { root->setProperty("isNowPlayingSheetPresented", true); });

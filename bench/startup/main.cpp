@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     QGuiApplication application(argc, argv);
+    SonvaleApp::chooseSceneGraph();
     const QStringList args = application.arguments();
     const bool bare = args.value(1) == QLatin1String("bare");
     const int shot = args.indexOf(QStringLiteral("--screenshot"));

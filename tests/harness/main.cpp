@@ -18,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
+    SonvaleApp::chooseSceneGraph();
     SonvaleApp app;
     app.registerQmlTypes();
 

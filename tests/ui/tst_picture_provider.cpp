@@ -4,6 +4,7 @@
 #include "platform/ImageSource.h"
 #include "platform/PictureMemory.h"
 #include "platform/PosixFiles.h"
+#include "platform/qt/ImageBlur.h"
 #include "platform/qt/QtImageCodec.h"
 
 #include <QBuffer>
@@ -126,6 +127,69 @@ private Q_SLOTS:
         delete response;
     }
 
+    // Corners are cut where the picture is decoded, so no scene graph needs a mask: a
+    // crop shows the box's shape, a fit the whole picture, the radius in box pixels.
+    void roundsCornersInThePicture_data()
+    {
+        QTest::addColumn<bool>("crop");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("cutAway");
+        QTest::addColumn<QPoint>("kept");
+        // A 400 x 200 picture covers the 100 x 100 box at 200 x 100.
+        QTest::newRow("crop") << true << QSize(100, 100) << QPoint(1, 1) << QPoint(10, 0);
+        // Fitted, it shows at half size: a radius of 10 box pixels is 20 of its own.
+        QTest::newRow("fit") << false << QSize(200, 100) << QPoint(3, 3) << QPoint(100, 0);
+    }
+    void roundsCornersInThePicture()
+    {
+        QFETCH(bool, crop);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, cutAway);
+        QFETCH(QPoint, kept);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "wide.png", solidPng(400, 200, Qt::blue));
+        PictureProvider provider;
+        const QImage image = fetch(provider, ImageSource::rounded(ImageSource::file(path), 10, crop), QSize(100, 100));
+        QCOMPARE(image.size(), size);
+        for (const QPoint corner : {cutAway, QPoint(size.width() - 1 - cutAway.x(), cutAway.y()),
+                                    QPoint(cutAway.x(), size.height() - 1 - cutAway.y()),
+                                    QPoint(size.width() - 1 - cutAway.x(), size.height() - 1 - cutAway.y())})
+            QCOMPARE(qAlpha(image.pixel(corner)), 0);
+        QCOMPARE(image.pixelColor(kept), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(size.width() / 2, size.height() / 2), QColor(Qt::blue));
+    }
+
+    // The sheet's backdrop: the whole picture blurred onto a border as wide as the blur
+    // and faded to 30 %, once, where it is decoded.
+    void blursBackdropsOnceWhereTheyAreDecoded()
+    {
+        QTemporaryDir dir;
+        ConsoleCapture console;
+        const QString path = writeFile(dir, "song.mp3", QByteArray(4096, '\0'));
+        PictureProvider provider;
+        // No embedded picture: the generic album's, as for "" (nothing current).
+        for (const QString &song : {path, QString()}) {
+            const QImage image = fetch(provider, ImageSource::backdrop(song, 16), QSize(100, 100));
+            QVERIFY(!image.isNull());
+            QVERIFY(image.width() <= 100 + 32 && image.height() <= 100 + 32);
+            QVERIFY(image.width() > 32 && image.height() > 32);
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            int most = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    most = std::max(most, qAlpha(image.pixel(x, y)));
+            QVERIFY2(most > 40 && most <= 78, qPrintable(QString::number(most)));
+        }
+        // A solid picture stays its colour in the middle, and spills softly past its edge.
+        const QString red = writeFile(dir, "red.png", solidPng(100, 100, Qt::red));
+        const QImage picture = ImageBlur::blurred(QImage(red), 16, 1.0);
+        QCOMPARE(picture.size(), QSize(132, 132));
+        QCOMPARE(picture.pixelColor(66, 66), QColor(Qt::red));
+        const int atEdge = qAlpha(picture.pixel(16, 66));
+        QVERIFY2(atEdge > 90 && atEdge < 170, qPrintable(QString::number(atEdge)));
+        QVERIFY(qAlpha(picture.pixel(4, 66)) < atEdge && qAlpha(picture.pixel(4, 66)) > 0);
+    }
+
     void urlsCarryThePathsBytes()
     {
         const QString path = PosixFiles::pathFromNative(QByteArray("/m/\xff?#%41 a.png"));
@@ -137,6 +201,15 @@ private Q_SLOTS:
         QCOMPARE(request->kind, ImageSource::Kind::file);
         QVERIFY(!ImageSource::parse(QStringLiteral("file/not base64!")).has_value());
         QVERIFY(!ImageSource::parse(QStringLiteral("other/AAAA")).has_value());
+
+        const auto rounded = ImageSource::parse(ImageSource::rounded(url, 12, true).mid(16));
+        QVERIFY(rounded && rounded->path == path && rounded->radius == 12 && rounded->cropToBox);
+        const auto blurred = ImageSource::parse(ImageSource::backdrop(path, 64).mid(16));
+        QVERIFY(blurred && blurred->path == path && blurred->radius == 64 && blurred->kind == ImageSource::Kind::backdrop);
+        for (const char *bad : {"/x12", "/c0", "/c-3", "/c", "/f12/c3"})
+            QVERIFY2(!ImageSource::parse(url.mid(16) + QLatin1String(bad)).has_value(), bad);
+        QVERIFY(!ImageSource::parse(QStringLiteral("backdrop/x/AAAA")).has_value());
+        QVERIFY(!ImageSource::parse(QStringLiteral("backdrop/AAAA")).has_value());
     }
 };
 
