@@ -92,6 +92,32 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
     }
 
+    // A file and its cloud placeholder list under one path: rows follow the listing
+    // through every refresh, however many copies come or go.
+    void aListingMayNameOnePathMoreThanOnce_data()
+    {
+        QTest::addColumn<QList<QStringList>>("steps");
+        using L = QStringList;
+        QTest::newRow("one, two, one, around another") << QList<L>{{"A"}, {"A", "A"}, {"A"}, {"A", "B", "A"}};
+        QTest::newRow("copies move and go") << QList<L>{{"A", "B", "A"}, {"B", "A", "A"}, {"A", "B"}, {"B"}};
+        QTest::newRow("three then others") << QList<L>{{"A", "A", "A"}, {"B", "A", "C", "A"}, {"/A", "A"}, {"A", "/A", "A"}};
+        QTest::newRow("emptied and back") << QList<L>{{"A", "A"}, {}, {"A", "A", "B", "B"}, {"B", "A", "B", "A"}};
+    }
+    void aListingMayNameOnePathMoreThanOnce()
+    {
+        QFETCH(QList<QStringList>, steps);
+        FolderRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy counted(&rows, &FolderRows::countChanged);
+        for (const QStringList &step : steps) {
+            const int before = rows.rowCount();
+            counted.clear();
+            rows.setListing(listingOf(step));
+            QCOMPARE(names(rows), step);
+            QCOMPARE(counted.count(), before == rows.rowCount() ? 0 : 1);
+        }
+    }
+
     void theRowsShowTheirKind_data()
     {
         QTest::addColumn<QString>("extension");
