@@ -38,6 +38,15 @@ struct Counts {
 
 } // namespace
 
+FolderRows::FolderRows(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    FileRow::followPictures(*this, [this](int row) {
+        const FSFile *file = m_items[size_t(row)].asFile();
+        return file ? file->path : QString();
+    }, ThumbnailSourceRole);
+}
+
 int FolderRows::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_items.size());

@@ -13,6 +13,9 @@ Item {
     required property string name
     required property string path
     required property string sizeText
+    required property string thumbnailSource
+    // The image layer serves the artwork; using it installs it in this engine.
+    readonly property QtObject imageLayer: ImageSources
 
     implicitHeight: Math.max(KitStyle.listRowHeight, row.implicitHeight + 16)
     Accessible.role: Accessible.ListItem
@@ -54,9 +57,10 @@ Item {
                 anchors.fill: parent
                 visible: picture.showsThumbnail
                 asynchronous: true
+                cache: false // the image layer keeps it, for as long as the file is unchanged
                 fillMode: Image.PreserveAspectCrop
                 sourceSize: Qt.size(100, 100)
-                source: ImageSources.artwork(root.path)
+                source: root.thumbnailSource
                 layer.enabled: visible
                 layer.effect: OpacityMask {
                     maskSource: Rectangle { width: 28; height: 28; radius: 6 }

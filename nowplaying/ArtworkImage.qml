@@ -10,9 +10,12 @@ import Sonvale
 Item {
     id: root
 
-    // The audio file whose embedded picture to show; "" for the generic album.
-    property string path
-    readonly property string source: path !== "" ? ImageSources.artwork(path) : Assets.url("Album.Generic")
+    // The picture URL of the audio file's embedded artwork (NowPlayingArtwork.source);
+    // "" for the generic album.
+    property string artworkSource
+    readonly property string source: artworkSource !== "" ? artworkSource : Assets.url("Album.Generic")
+    // The image layer serves the artwork; using it installs it in this engine.
+    readonly property QtObject imageLayer: ImageSources
     property real radius: 8
     // The decoding box, in logical pixels; the picture covers it.
     property size decodeSize: Qt.size(width, height)
@@ -65,6 +68,7 @@ Item {
                 id: first
                 anchors.fill: parent
                 asynchronous: true
+                cache: false // the image layer keeps it, for as long as the file is unchanged
                 fillMode: Image.PreserveAspectFit
                 sourceSize: root.pixelSize()
                 Behavior on opacity { NumberAnimation { duration: 175 } }
@@ -74,6 +78,7 @@ Item {
                 id: second
                 anchors.fill: parent
                 asynchronous: true
+                cache: false // the image layer keeps it, for as long as the file is unchanged
                 fillMode: Image.PreserveAspectFit
                 sourceSize: root.pixelSize()
                 opacity: 0

@@ -48,7 +48,7 @@ Item {
                 anchors.fill: parent
                 radius: 8
                 decodeSize: Qt.size(40, 40)
-                path: bar.artwork.path
+                artworkSource: bar.artwork.source
             }
         }
 

@@ -15,6 +15,8 @@ Item {
     readonly property alias controller: sheetController
     readonly property alias list: list
     property bool editing: false
+    // The image layer serves the artwork; using it installs it in this engine.
+    readonly property QtObject imageLayer: ImageSources
 
     signal dismissRequested()
 
@@ -62,10 +64,10 @@ Item {
             width: implicitWidth / Screen.devicePixelRatio
             height: implicitHeight / Screen.devicePixelRatio
             asynchronous: true
+            cache: false // the image layer checks that the file is unchanged
             visible: false
             sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), Math.ceil(root.height * Screen.devicePixelRatio))
-            source: sheetController.artwork.path !== "" ? ImageSources.artwork(sheetController.artwork.path)
-                                                         : Assets.url("Album.Generic")
+            source: sheetController.artwork.source !== "" ? sheetController.artwork.source : Assets.url("Album.Generic")
         }
         FastBlur {
             anchors.fill: backdropArt

@@ -1,5 +1,6 @@
 #include "platform/ImageSource.h"
 
+#include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
 
 namespace ImageSource {
@@ -30,7 +31,11 @@ QString url(Kind kind, const QString &path)
     const QByteArray bytes = PosixFiles::nativePath(path);
     if (bytes.isEmpty())
         return {};
-    return prefix(kind) + QString::fromLatin1(bytes.toBase64(kEncoding));
+    QString out = prefix(kind) + QString::fromLatin1(bytes.toBase64(kEncoding));
+    // "." is no base64url character: what follows it is the version.
+    if (const quint64 version = PictureVersions::of(path))
+        out += QLatin1Char('.') + QString::number(version);
+    return out;
 }
 
 QString memory(const QString &key)
@@ -53,7 +58,10 @@ std::optional<Request> parse(const QString &id)
         return id.size() > slash + 1 ? std::optional(Request{Kind::memory, id.mid(slash + 1)}) : std::nullopt;
     else
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(id.mid(slash + 1).toLatin1(),
+    QStringView encoded = QStringView(id).mid(slash + 1);
+    if (const qsizetype dot = encoded.indexOf(QLatin1Char('.')); dot >= 0)
+        encoded = encoded.left(dot);
+    const auto decoded = QByteArray::fromBase64Encoding(encoded.toLatin1(),
                                                         kEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;

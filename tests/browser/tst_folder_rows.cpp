@@ -4,6 +4,7 @@
 #include "common/TestSandbox.h"
 #include "managers/FolderListing.h"
 #include "platform/ImageSource.h"
+#include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -116,6 +117,26 @@ private Q_SLOTS:
             QCOMPARE(names(rows), step);
             QCOMPARE(counted.count(), before == rows.rowCount() ? 0 : 1);
         }
+    }
+
+    // After a tag save, the rows of the files it wrote name a new picture; no other
+    // row changes.
+    void rowsOfASavedFileAskForTheirPictureAgain()
+    {
+        FolderRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setListing(listingOf({"/Sub", "saved", "other"}));
+        const QString saved = rows.item(1)->file().path;
+        const QString before = role(rows, 1, FolderRows::ThumbnailSourceRole).toString();
+        const QString other = role(rows, 2, FolderRows::ThumbnailSourceRole).toString();
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        PictureVersions::bump({saved, QStringLiteral("/m/not listed.mp3")});
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{FolderRows::ThumbnailSourceRole});
+        QVERIFY(role(rows, 1, FolderRows::ThumbnailSourceRole).toString() != before);
+        QCOMPARE(role(rows, 2, FolderRows::ThumbnailSourceRole).toString(), other);
     }
 
     void theRowsShowTheirKind_data()
