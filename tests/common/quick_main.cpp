@@ -7,11 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "tags/TagFileReader.h"
 
-#include <QBuffer>
-#include <QColor>
 #include <QFile>
-#include <QFileInfo>
-#include <QImage>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QQmlExtensionPlugin>
@@ -56,22 +52,6 @@ public:
         if (!source.open(QIODevice::ReadOnly))
             return {};
         const QByteArray data = source.readAll();
-        const QString path = makeFile(relative);
-        if (FILE *f = std::fopen(PosixFiles::nativePath(path).constData(), "wb")) {
-            std::fwrite(data.constData(), 1, size_t(data.size()), f);
-            std::fclose(f);
-        }
-        return path;
-    }
-    // A picture of one colour, in the format its extension names; returns its path.
-    Q_INVOKABLE QString makePicture(const QString &relative, const QString &colour, int width = 16, int height = 16)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(QColor(colour));
-        QByteArray data;
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, QFileInfo(relative).suffix().toLatin1().constData());
         const QString path = makeFile(relative);
         if (FILE *f = std::fopen(PosixFiles::nativePath(path).constData(), "wb")) {
             std::fwrite(data.constData(), 1, size_t(data.size()), f);
