@@ -5,11 +5,11 @@
 // Fixtures: bench/make_play_fixtures.sh.
 #include "bench/BenchCommand.h"
 #include "managers/MediaPlayerManager.h"
+#include "platform/PosixFiles.h"
 #include "platform/qt/QtPlaybackServices.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QMetaEnum>
 #include <QThread>
 #include <QTimer>
@@ -20,8 +20,7 @@ namespace {
 
 FSFile fileFor(const QString &argument)
 {
-    const QFileInfo info(argument);
-    return FSFile{info.completeBaseName(), info.suffix().toLower(), info.absoluteFilePath(), FileType::audio, {}};
+    return BenchCommand::fileArgument(argument, FileType::audio);
 }
 
 double median(QList<double> values)
@@ -157,7 +156,7 @@ int playStart(const QStringList &args)
             firstSound = sounding;
         }
     }
-    std::printf("playstart %s, %d runs\n", qPrintable(QFileInfo(file.path).fileName()), runs);
+    std::printf("playstart %s, %d runs\n", qPrintable(PosixFiles::escapedText(PosixFiles::displayName(file.path))), runs);
     std::printf("  to the playing state: median %.1f ms (%s)\n", median(toPlayingState), qPrintable(list(toPlayingState)));
     std::printf("  to the position moving: median %.1f ms (%s)\n", median(toSound), qPrintable(list(toSound)));
     std::printf("  first run, back end starting: %.1f ms to the playing state, %.1f ms to the position moving\n",

@@ -1,12 +1,11 @@
 // sonvale-bench tags-read / tags-save: the tag editor's load and save over real files,
 // without a window, so each can be timed beside the common command-line taggers.
 #include "bench/BenchCommand.h"
-#include "platform/PosixFiles.h"
+#include "platform/FileHandle.h"
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
 #include "tags/TagFileWriter.h"
 
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
@@ -21,13 +20,8 @@ using Json = nlohmann::ordered_json;
 QList<FSFile> filesFrom(const QStringList &paths)
 {
     QList<FSFile> files;
-    for (const QString &given : paths) {
-        const QString path = given.startsWith(QLatin1Char('/')) ? given : QDir::currentPath() + QLatin1Char('/') + given;
-        const QString name = PosixFiles::displayName(path);
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        files.append({dot > 0 ? name.left(dot) : name, dot > 0 ? name.mid(dot + 1).toLower() : QString(), path,
-                      FileType::audio, {}});
-    }
+    for (const QString &given : paths)
+        files.append(BenchCommand::fileArgument(given, FileType::audio));
     return files;
 }
 
@@ -108,8 +102,9 @@ const BenchCommand tagsSave(
                 else
                     return usage("tags-save: durability is fileSystem or perFile");
             } else if (field == QStringLiteral("albumArt")) {
-                QFile picture(args[i + 1]);
-                if (!picture.open(QIODevice::ReadOnly))
+                const FileHandle handle = FileHandle::openRegularFile(args[i + 1]);
+                QFile picture;
+                if (!handle.isValid() || !picture.open(handle.fd(), QIODevice::ReadOnly))
                     return usage("tags-save: the album art file cannot be read");
                 albumArt = picture.readAll();
             } else if (fields.contains(field)) {

@@ -2,9 +2,12 @@
 
 #include "platform/Console.h"
 #include "platform/ImageSource.h"
+#include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
 
+#include <QAbstractListModel>
 #include <QLocale>
+#include <QSet>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -22,6 +25,20 @@ QString thumbnailSource(const FSFile &file)
     if (file.type == FileType::image)
         return ImageSource::file(file.path);
     return {};
+}
+
+void followPictures(QAbstractListModel &rows, std::function<QString(int row)> pathOf, int role)
+{
+    QObject::connect(&PictureVersions::instance(), &PictureVersions::changed, &rows,
+                     [&rows, pathOf = std::move(pathOf), role](const QStringList &paths) {
+                         const QSet<QString> changed(paths.cbegin(), paths.cend());
+                         for (int row = 0, n = rows.rowCount(); row < n; ++row) {
+                             if (changed.contains(pathOf(row))) {
+                                 const QModelIndex index = rows.index(row);
+                                 Q_EMIT rows.dataChanged(index, index, {role});
+                             }
+                         }
+                     });
 }
 
 std::optional<quint64> fileSize(const QString &path, QString *error)

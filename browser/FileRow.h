@@ -3,7 +3,10 @@
 #include "model/FSFile.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QAbstractListModel;
 
 // What a file's row shows, worked out in one place for the folder screen and the
 // playlist screen: the picture (a thumbnail for MP3 files and images, the kind's icon
@@ -16,6 +19,10 @@ bool qualifiesForThumbnail(const FSFile &file);
 // file (the generic album picture when it has none), an image file itself; "" for
 // files that show their icon only.
 QString thumbnailSource(const FSFile &file);
+// Keeps a list's thumbnails in step with the files: when a save of ours rewrites
+// files, the rows showing them (by `pathOf(row)`) report `role` changed, and their
+// thumbnail source then names the new picture.
+void followPictures(QAbstractListModel &rows, std::function<QString(int row)> pathOf, int role);
 // The thumbnails are decoded at this size (pixels), whatever the row's own size.
 inline constexpr int kThumbnailPixels = 100;
 

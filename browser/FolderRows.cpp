@@ -3,7 +3,6 @@
 #include "browser/FileRow.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -19,23 +18,34 @@ bool sameItem(const FilesystemObject &a, const FilesystemObject &b)
     return a.isDirectory() == b.isDirectory() && pathOf(a) == pathOf(b);
 }
 
-// The paths of a listing, by kind.
-struct Paths {
-    QSet<QString> files;
-    QSet<QString> folders;
+// How many rows of a listing stand for each item, by kind. A listing may name one path
+// twice (a file and its placeholder), so each copy counts.
+struct Counts {
+    QHash<QString, int> files;
+    QHash<QString, int> folders;
 
-    explicit Paths(const Listing &listing)
+    explicit Counts(const Listing &listing)
     {
         for (const FilesystemObject &item : listing)
-            (item.isDirectory() ? folders : files).insert(pathOf(item));
+            ++of(item);
     }
-    bool contains(const FilesystemObject &item) const
+    int &of(const FilesystemObject &item) { return (item.isDirectory() ? folders : files)[pathOf(item)]; }
+    int count(const FilesystemObject &item) const
     {
-        return (item.isDirectory() ? folders : files).contains(pathOf(item));
+        return (item.isDirectory() ? folders : files).value(pathOf(item));
     }
 };
 
 } // namespace
+
+FolderRows::FolderRows(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    FileRow::followPictures(*this, [this](int row) {
+        const FSFile *file = m_items[size_t(row)].asFile();
+        return file ? file->path : QString();
+    }, ThumbnailSourceRole);
+}
 
 int FolderRows::rowCount(const QModelIndex &parent) const
 {
@@ -104,16 +114,26 @@ QHash<int, QByteArray> FolderRows::roleNames() const
 
 void FolderRows::removeMissing(const Listing &next)
 {
-    const Paths kept(next);
+    // Rows beyond the copies the new listing holds go, the last copies first.
+    const Counts wanted(next);
+    Counts held(m_items);
+    const auto surplus = [&](int row) {
+        const FilesystemObject &item = m_items[size_t(row)];
+        int &n = held.of(item);
+        if (n <= wanted.count(item))
+            return false;
+        --n;
+        return true;
+    };
     // From the end, one block of neighbouring rows at a time.
     int last = rowCount() - 1;
     while (last >= 0) {
-        if (kept.contains(m_items[size_t(last)])) {
+        if (!surplus(last)) {
             --last;
             continue;
         }
         int first = last;
-        while (first > 0 && !kept.contains(m_items[size_t(first - 1)]))
+        while (first > 0 && surplus(first - 1))
             --first;
         beginRemoveRows({}, first, last);
         m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
@@ -148,10 +168,13 @@ void FolderRows::setListing(Listing next)
     }
 
     removeMissing(next);
-    const Paths present(m_items);
+    // Every row left is wanted somewhere at or after i: the copies of each item in
+    // rows i and below never outnumber those of next from i on.
+    Counts ahead(m_items);
     for (int i = 0; i < n;) {
         FilesystemObject &wanted = next[size_t(i)];
         if (i < rowCount() && sameItem(m_items[size_t(i)], wanted)) {
+            --ahead.of(wanted);
             const bool changed = m_items[size_t(i)] != wanted;
             m_items[size_t(i)] = std::move(wanted);
             if (changed)
@@ -159,7 +182,7 @@ void FolderRows::setListing(Listing next)
             ++i;
             continue;
         }
-        if (present.contains(wanted)) {
+        if (ahead.count(wanted) > 0) {
             // Further down: bring it up here. Listings keep their order, so this is rare.
             int from = i + 1;
             while (!sameItem(m_items[size_t(from)], wanted))
@@ -173,7 +196,7 @@ void FolderRows::setListing(Listing next)
         }
         // New: insert it together with the new items that follow it.
         int end = i + 1;
-        while (end < n && !present.contains(next[size_t(end)]))
+        while (end < n && ahead.count(next[size_t(end)]) == 0)
             ++end;
         beginInsertRows({}, i, end - 1);
         m_items.insert(m_items.begin() + i, std::make_move_iterator(next.begin() + i),

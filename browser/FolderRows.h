@@ -27,7 +27,7 @@ public:
         FileRole,            // the FSFile of a file row; invalid for a folder
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit FolderRows(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -6,7 +6,7 @@ import Sonvale
 // the kind's icon until a thumbnail has arrived (MP3 files and images only), then the
 // thumbnail with the icon as a badge in its lower right corner. Thumbnails are decoded
 // off the interface thread at 100 × 100 and kept by the image layer, so a row that
-// comes back on screen does not decode its picture again.
+// comes back on screen does not decode its picture again while the file is unchanged.
 Item {
     id: root
 
@@ -68,8 +68,10 @@ Item {
 
             Image {
                 id: thumbnail
+                objectName: "fileThumbnail"
                 anchors.fill: parent
                 asynchronous: true
+                cache: false // the image layer keeps it, for as long as the file is unchanged
                 source: root.requestedSource
                 sourceSize: Qt.size(100, 100)
                 fillMode: Image.PreserveAspectCrop

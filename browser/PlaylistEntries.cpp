@@ -1,5 +1,6 @@
 #include "browser/PlaylistEntries.h"
 
+#include "browser/FileRow.h"
 #include "platform/Console.h"
 #include "platform/PosixFiles.h"
 
@@ -7,6 +8,12 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+
+PlaylistEntries::PlaylistEntries(QObject *parent)
+    : QAbstractListModel(parent)
+{
+    FileRow::followPictures(*this, [this](int row) { return m_items.at(row).path; }, ThumbnailSourceRole);
+}
 
 void PlaylistEntries::setItems(const QList<PlaylistItem> &items)
 {
@@ -42,7 +49,7 @@ QString PlaylistEntries::sizeText(const QString &path)
         size = status.st_size;
     else
         Console::printLine(PosixFiles::describe(native.isEmpty() ? ENOENT : errno, PosixFiles::Action::open,
-                                                PosixFiles::displayText(PosixFiles::displayName(path))));
+                                                PosixFiles::displayName(path)));
     return QLocale().formattedDataSize(size, 1, QLocale::DataSizeSIFormat);
 }
 
@@ -68,6 +75,8 @@ QVariant PlaylistEntries::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(fileOf(item));
     case OrderRole:
         return item.order;
+    case ThumbnailSourceRole:
+        return FileRow::thumbnailSource(fileOf(item));
     default:
         return {};
     }
@@ -75,5 +84,5 @@ QVariant PlaylistEntries::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> PlaylistEntries::roleNames() const
 {
-    return {{NameRole, "name"}, {PathRole, "path"}, {SizeTextRole, "sizeText"}, {FileRole, "file"}, {OrderRole, "order"}};
+    return {{NameRole, "name"}, {PathRole, "path"}, {SizeTextRole, "sizeText"}, {FileRole, "file"}, {OrderRole, "order"}, {ThumbnailSourceRole, "thumbnailSource"}};
 }

@@ -14,9 +14,9 @@ class PlaylistEntries : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, PathRole, SizeTextRole, FileRole, OrderRole };
+    enum Role { NameRole = Qt::UserRole + 1, PathRole, SizeTextRole, FileRole, OrderRole, ThumbnailSourceRole };
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit PlaylistEntries(QObject *parent = nullptr);
 
     // Rows are kept where they are and only changed, added or removed at the end.
     void setItems(const QList<PlaylistItem> &items);

@@ -12,6 +12,9 @@ Item {
     required property string name
     required property string path
     required property string sizeText
+    required property string thumbnailSource
+    // The image layer serves the artwork; using it installs it in this engine.
+    readonly property QtObject imageLayer: ImageSources
 
     implicitHeight: Math.max(KitStyle.listRowHeight, row.implicitHeight + 16)
     Accessible.role: Accessible.ListItem
@@ -53,10 +56,11 @@ Item {
                 anchors.fill: parent
                 visible: picture.showsThumbnail
                 asynchronous: true
+                cache: false // the image layer keeps it, for as long as the file is unchanged
                 fillMode: Image.PreserveAspectCrop
                 sourceSize: Qt.size(100, 100)
                 // Cut round where it is decoded: a mask would need shader effects.
-                source: ImageSources.roundedCrop(ImageSources.artwork(root.path), Math.round(6 * sourceSize.width / 28))
+                source: ImageSources.roundedCrop(root.thumbnailSource, Math.round(6 * sourceSize.width / 28))
             }
             Rectangle {
                 anchors.fill: parent

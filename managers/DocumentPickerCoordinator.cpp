@@ -1,5 +1,7 @@
 #include "managers/DocumentPickerCoordinator.h"
 
+#include "platform/PosixFiles.h"
+
 namespace {
 
 // "*.[mM][pP]3": dialogs match patterns by letter case, names on disk come in any.
@@ -61,5 +63,5 @@ void DocumentPickerCoordinator::didPickDocuments(const QList<QUrl> &urls)
     if (urls.isEmpty())
         return;
     const QUrl &first = urls.first();
-    Q_EMIT documentPicked(first.isLocalFile() ? first.toLocalFile() : first.toString());
+    Q_EMIT documentPicked(first.isLocalFile() ? PosixFiles::pathFromFileUrl(first) : first.toString());
 }

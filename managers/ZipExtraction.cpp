@@ -78,7 +78,7 @@ std::function<void()> ZipExtraction::start(FilesystemManager *manager, const QSt
         new ZipExtraction(manager, archivePath, destination, context, std::move(callbacks)));
     if (stem.isEmpty()) {
         // ".zip" would extract into the folder that holds it.
-        const QString error = ZipErrors::extractionFailed(PosixFiles::displayText(name),
+        const QString error = ZipErrors::extractionFailed(PosixFiles::escapedText(name),
                                                           QStringLiteral("its name gives no name for a folder"));
         Console::printLine(kErrorPrefix + error);
         call->deliverError(error);
@@ -123,7 +123,7 @@ void ZipExtraction::startAttempt(TextEncoding encoding)
         &error);
     if (!started)
         finishAttempt(progress, encoding,
-                      ZipErrors::extractionFailed(PosixFiles::displayText(PosixFiles::displayName(m_archivePath)),
+                      ZipErrors::extractionFailed(PosixFiles::escapedText(PosixFiles::displayName(m_archivePath)),
                                                   QStringLiteral("no thread could be started for it (%1)")
                                                       .arg(qt_error_string(error))));
 }

@@ -9,11 +9,12 @@ import Sonvale
 Item {
     id: root
 
-    // The audio file whose embedded picture to show; "" for the generic album.
-    property string path
+    // The picture URL of the audio file's embedded artwork (NowPlayingArtwork.source);
+    // "" for the generic album.
+    property string artworkSource
     property real radius: 8
     // Rounded where it is decoded: the same corners in every scene graph, and no mask.
-    readonly property string source: ImageSources.roundedArtwork(path, Math.round(radius * Screen.devicePixelRatio))
+    readonly property string source: ImageSources.roundedFit(artworkSource, Math.round(radius * Screen.devicePixelRatio))
     // The decoding box, in logical pixels; the picture covers it.
     property size decodeSize: Qt.size(width, height)
     // The shown picture's width for its height (1 until one is shown).
@@ -81,6 +82,7 @@ Item {
                 id: first
                 anchors.fill: parent
                 asynchronous: true
+                cache: false // the image layer keeps it, for as long as the file is unchanged
                 fillMode: Image.PreserveAspectFit
                 sourceSize: root.pixelSize()
                 Behavior on opacity { NumberAnimation { duration: 175 } }
@@ -90,6 +92,7 @@ Item {
                 id: second
                 anchors.fill: parent
                 asynchronous: true
+                cache: false // the image layer keeps it, for as long as the file is unchanged
                 fillMode: Image.PreserveAspectFit
                 sourceSize: root.pixelSize()
                 opacity: 0

@@ -38,7 +38,7 @@ ColumnLayout {
             objectName: "sheetArtwork"
             anchors.fill: parent
             radius: 16
-            path: root.controller.artwork.path
+            artworkSource: root.controller.artwork.source
         }
     }
 

@@ -1,11 +1,22 @@
 #include "nowplaying/NowPlayingArtwork.h"
 
 #include "managers/MediaPlayerManager.h"
+#include "platform/ImageSource.h"
 #include "platform/MainThread.h"
+#include "platform/PictureVersions.h"
 
 NowPlayingArtwork::NowPlayingArtwork(QObject *parent)
     : QObject(parent)
 {
+    connect(&PictureVersions::instance(), &PictureVersions::changed, this, &NowPlayingArtwork::picturesChanged);
+}
+
+void NowPlayingArtwork::picturesChanged(const QStringList &paths)
+{
+    // A save rewrote the file shown or the one playing: its picture may have come,
+    // gone or changed, so it is looked up again.
+    if (m_manager && (paths.contains(m_path) || paths.contains(currentPath())))
+        reload();
 }
 
 void NowPlayingArtwork::setMediaPlayer(MediaPlayerManager *manager)
@@ -71,8 +82,13 @@ void NowPlayingArtwork::finish(const QString &requestedID, const QString &reques
 
 void NowPlayingArtwork::setPath(const QString &path)
 {
-    if (m_path == path)
-        return;
-    m_path = path;
-    Q_EMIT pathChanged();
+    if (m_path != path) {
+        m_path = path;
+        Q_EMIT pathChanged();
+    }
+    const QString source = path.isEmpty() ? QString() : ImageSource::artwork(path);
+    if (m_source != source) {
+        m_source = source;
+        Q_EMIT sourceChanged();
+    }
 }

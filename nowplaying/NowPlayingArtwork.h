@@ -24,6 +24,9 @@ class NowPlayingArtwork : public QObject
     // The audio file whose embedded picture is shown; "" for the generic album.
     Q_PROPERTY(QString path READ path NOTIFY pathChanged)
     Q_PROPERTY(bool isGeneric READ isGeneric NOTIFY pathChanged)
+    // The picture URL of that file's artwork; "" for the generic album. It changes
+    // when a save of ours rewrites the file, so the view asks for the new picture.
+    Q_PROPERTY(QString source READ source NOTIFY sourceChanged)
 
 public:
     // The picture lookup; the manager's currentAlbumArt() unless a test sets another.
@@ -36,6 +39,7 @@ public:
 
     QString path() const { return m_path; }
     bool isGeneric() const { return m_path.isEmpty(); }
+    QString source() const { return m_source; }
     // The entry whose artwork was last loaded; "" until a load has finished.
     QString previousQueueID() const { return m_previousQueueID; }
     // Loads started and not yet finished (dropped ones included).
@@ -48,15 +52,18 @@ public:
 
 Q_SIGNALS:
     void pathChanged();
+    void sourceChanged();
 
 private:
     void finish(const QString &requestedID, const QString &requestedPath, const AlbumArt &art);
     QString currentPath() const;
     void setPath(const QString &path);
+    void picturesChanged(const QStringList &paths);
 
     QPointer<MediaPlayerManager> m_manager;
     Lookup m_lookup;
     QString m_path;
+    QString m_source;
     QString m_previousQueueID;
     QString m_requestedPath; // the player's file the latest load looks up
     int m_pending = 0;

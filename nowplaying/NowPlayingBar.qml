@@ -49,7 +49,7 @@ Item {
                 anchors.fill: parent
                 radius: 8
                 decodeSize: Qt.size(40, 40)
-                path: bar.artwork.path
+                artworkSource: bar.artwork.source
             }
         }
 

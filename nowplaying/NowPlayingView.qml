@@ -14,6 +14,8 @@ Item {
     readonly property alias controller: sheetController
     readonly property alias list: list
     property bool editing: false
+    // The image layer serves the artwork; using it installs it in this engine.
+    readonly property QtObject imageLayer: ImageSources
 
     signal dismissRequested()
 
@@ -57,7 +59,7 @@ Item {
         asynchronous: true
         cache: false
         sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), Math.ceil(root.height * Screen.devicePixelRatio))
-        source: ImageSources.backdrop(sheetController.artwork.path, blurRadius)
+        source: ImageSources.backdropOf(sheetController.artwork.source, blurRadius)
     }
 
     ListView {

@@ -15,7 +15,7 @@ namespace {
 
 QString shownName(const QString &path)
 {
-    return PosixFiles::displayText(PosixFiles::displayName(path));
+    return PosixFiles::escapedText(PosixFiles::displayName(path));
 }
 
 // The tag library picks a file's format by the extension of its stream's name; an

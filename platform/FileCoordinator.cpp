@@ -14,7 +14,7 @@ namespace {
 QString failure(const QString &path, int error)
 {
     return QStringLiteral("The file “%1” couldn’t be coordinated: %2")
-        .arg(PosixFiles::displayText(PosixFiles::displayName(path)), QString::fromLocal8Bit(std::strerror(error)));
+        .arg(PosixFiles::escapedText(PosixFiles::displayName(path)), QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // The folder holding the path, for a lock while the file itself cannot hold one.

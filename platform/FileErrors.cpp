@@ -8,7 +8,7 @@
 namespace {
 QString quotedName(const QString &path)
 {
-    return QStringLiteral("“%1”").arg(PosixFiles::displayText(PosixFiles::displayName(path)));
+    return QStringLiteral("“%1”").arg(PosixFiles::escapedText(PosixFiles::displayName(path)));
 }
 } // namespace
 

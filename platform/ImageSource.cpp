@@ -1,5 +1,6 @@
 #include "platform/ImageSource.h"
 
+#include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
 
 #include <algorithm>
@@ -33,7 +34,11 @@ QString url(Kind kind, const QString &path)
     const QByteArray bytes = PosixFiles::nativePath(path);
     if (bytes.isEmpty())
         return {};
-    return prefix(kind) + QString::fromLatin1(bytes.toBase64(kEncoding));
+    QString out = prefix(kind) + QString::fromLatin1(bytes.toBase64(kEncoding));
+    // "." is no base64url character: what follows it is the version.
+    if (const quint64 version = PictureVersions::of(path))
+        out += QLatin1Char('.') + QString::number(version);
+    return out;
 }
 
 QString memory(const QString &key)
@@ -46,8 +51,11 @@ QString backdrop(const QString &path, int radius)
     const QByteArray bytes = PosixFiles::nativePath(path);
     if (bytes.isEmpty() && !path.isEmpty())
         return {};
-    return prefix(Kind::backdrop) + QString::number(std::max(radius, 0)) + QLatin1Char('/')
+    QString out = prefix(Kind::backdrop) + QString::number(std::max(radius, 0)) + QLatin1Char('/')
         + QString::fromLatin1(bytes.toBase64(kEncoding));
+    if (const quint64 version = bytes.isEmpty() ? 0 : PictureVersions::of(path))
+        out += QLatin1Char('.') + QString::number(version);
+    return out;
 }
 
 QString rounded(const QString &url, int radius, bool crop)
@@ -105,6 +113,9 @@ std::optional<Request> parse(const QString &id)
     // An artwork without a file is the generic album's.
     if (kind == Kind::artwork && payload.isEmpty() && radius > 0)
         return Request{kind, QString(), radius, crop};
+    // "." is no base64url character: what follows it is the file's version.
+    if (const qsizetype dot = payload.indexOf(QLatin1Char('.')); dot >= 0)
+        payload = payload.left(dot);
     const auto decoded = QByteArray::fromBase64Encoding(payload.toLatin1(),
                                                         kEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())

@@ -10,6 +10,11 @@
 //
 // A picture that cannot be read or decoded comes back as an empty image (status Ready,
 // size 0 × 0), so the item can show something else without a warning being printed.
+//
+// The URL of a file's picture carries the file's version (platform/PictureVersions.h),
+// so it changes when a save of ours rewrites the file; the provider checks the file
+// itself as well, for changes made by others. Image items showing these URLs set
+// `cache: false`: the engine's own cache keeps pictures by URL and would not see them.
 namespace ImageSource {
 
 enum class Kind {

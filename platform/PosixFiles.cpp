@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QList>
+#include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -209,14 +211,14 @@ int removeEntry(int dirfd, const char *name, QByteArray *failed)
 
 QString describe(int error, Action action, const QString &name)
 {
-    return sentence(QStringLiteral("“%1”").arg(displayText(name)), error, action);
+    return sentence(QStringLiteral("“%1”").arg(escapedText(name)), error, action);
 }
 
 QString describeInside(int error, Action action, const QString &name, const QString &inner)
 {
     return QStringLiteral("“%1” couldn’t be %2: %3")
-        .arg(displayText(name), verb(action),
-             sentence(QStringLiteral("“%1” inside it").arg(displayText(inner)), error, action));
+        .arg(escapedText(name), verb(action),
+             sentence(QStringLiteral("“%1” inside it").arg(escapedText(inner)), error, action));
 }
 
 QString describeBriefly(int error, Action action, const QString &name)
@@ -224,7 +226,7 @@ QString describeBriefly(int error, Action action, const QString &name)
     QString why = knownReason(error, action);
     if (why.isEmpty())
         why = qt_error_string(error);
-    return QStringLiteral("“%1” couldn’t be %2 (%3)").arg(displayText(name), verb(action), why);
+    return QStringLiteral("“%1” couldn’t be %2 (%3)").arg(escapedText(name), verb(action), why);
 }
 
 QString displayName(const QString &path)
@@ -276,6 +278,13 @@ QString pathFromNative(const char *bytes, qsizetype size)
     return Utf8::decode(bytes, size);
 }
 
+QString pathFromFileUrl(const QUrl &url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return url.toLocalFile(); // a share on another host: no bytes of ours to keep
+    return pathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 QString displayText(const QString &text)
 {
     QString out = text;
@@ -286,6 +295,33 @@ QString displayText(const QString &text)
             ++i;
         else if (QChar::isSurrogate(u))
             out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+QString escapedText(const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const auto carriesByte = [](char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; };
+    if (std::none_of(text.cbegin(), text.cend(), [&](QChar c) { return carriesByte(c.unicode()); }))
+        return displayText(text);
+    QString out;
+    out.reserve(text.size() + 8);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += text.at(i);
+            out += text.at(++i);
+        } else if (carriesByte(u)) {
+            out += QLatin1String("\\x");
+            out += QLatin1Char(hex[(u >> 4) & 15]);
+            out += QLatin1Char(hex[u & 15]);
+        } else if (QChar::isSurrogate(u)) {
+            out += QChar::ReplacementCharacter; // stands for no byte
+        } else {
+            out += text.at(i);
+        }
     }
     return out;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QUrl;
+
 // File-system operations on plain paths with the guarantees the program needs and
 // the platform's file manager does not give: a move never replaces, a removal never
 // follows a symbolic link. Each returns 0 or the errno value of the failure.
@@ -33,8 +35,14 @@ QByteArray nativePath(const QString &path);
 // byte survives, a leading U+FEFF included.
 QString pathFromNative(const char *bytes, qsizetype size);
 inline QString pathFromNative(const QByteArray &bytes) { return pathFromNative(bytes.constData(), bytes.size()); }
+// The path of a local file URL, its percent-encoded bytes taken as the name's bytes
+// (QUrl::toLocalFile decodes them as UTF-8 and loses those that are not).
+QString pathFromFileUrl(const QUrl &url);
 // Text fit to show: the bytes carried as lone surrogates become U+FFFD.
 QString displayText(const QString &text);
+// Text for a failure line, which must name the very file: the bytes carried as lone
+// surrogates become "\xNN" (lower-case hex), the rest stays as it is.
+QString escapedText(const QString &text);
 
 // Error values no errno value names: "not a regular file"; and the usual causes
 // of EPERM, an item locked against every change (immutable or append-only), or

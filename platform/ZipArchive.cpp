@@ -314,7 +314,7 @@ QString destinationFailure(int error, const QString &name)
 
 QString extractAll(const QString &archivePath, const QString &destination, const Options &options)
 {
-    const QString archiveName = PosixFiles::displayText(PosixFiles::displayName(archivePath));
+    const QString archiveName = PosixFiles::escapedText(PosixFiles::displayName(archivePath));
     const auto failed = [&](const QString &why) { return ZipErrors::extractionFailed(archiveName, why); };
     ExtractionProgress &progress = *options.progress;
     progress.checkpoint();
@@ -337,7 +337,7 @@ QString extractAll(const QString &archivePath, const QString &destination, const
                          : ::open(nativeDestination.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (destinationFd.fd < 0)
         return failed(destinationFailure(nativeDestination.isEmpty() ? ENOENT : errno,
-                                         PosixFiles::displayText(PosixFiles::displayName(destination))));
+                                         PosixFiles::escapedText(PosixFiles::displayName(destination))));
 
     ZipFolders folders(plan, destinationFd.fd);
     ZipFolders::Cache cache(folders);

@@ -2,6 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/MainThread.h"
+#include "platform/PictureVersions.h"
 #include "tags/TagFileReader.h"
 #include "tags/TagMerge.h"
 #include "tageditor/TagReadStep.h"
@@ -209,7 +210,20 @@ void TagEditorModel::saveTags(std::function<void()> done)
     callbacks.fileDone = [this, guard, finished, total] {
         guard.post([this, finished, total] { setSavePercentage(percentage(++*finished, total)); });
     };
-    callbacks.finished = [this, guard, neverRead, done = std::move(done)](QList<FSFile> notWritten) {
+    QStringList saving;
+    for (const auto &entry : std::as_const(entries))
+        saving.append(entry.first.path);
+    callbacks.finished = [this, guard, neverRead, saving, done = std::move(done)](QList<FSFile> notWritten) {
+        // The pictures of what was written are out of date wherever they are shown,
+        // also when this editor has gone meanwhile.
+        QSet<QString> failed;
+        for (const FSFile &file : std::as_const(notWritten))
+            failed.insert(file.path);
+        QStringList written;
+        for (const QString &path : saving)
+            if (!failed.contains(path))
+                written.append(path);
+        PictureVersions::bump(written);
         guard.post([this, failed = neverRead + notWritten, done] {
             m_failedFiles = failed;
             Q_EMIT failedFilesChanged();

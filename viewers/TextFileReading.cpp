@@ -122,7 +122,7 @@ bool startsWith(QByteArrayView bytes, std::initializer_list<uchar> mark)
 QString undecodable(const QString &path)
 {
     return QStringLiteral("“%1” couldn’t be opened because the text encoding of its contents can’t be determined.")
-        .arg(PosixFiles::displayText(PosixFiles::displayName(path)));
+        .arg(PosixFiles::escapedText(PosixFiles::displayName(path)));
 }
 
 bool hasByteOrderMark(QByteArrayView bytes)
@@ -169,8 +169,7 @@ Result read(const QString &path)
     // that are not Shift JIS are the same bytes for the second decoding.
     Bytes second = first.data ? std::move(first) : readAll(path);
     if (!second.data)
-        return {std::nullopt, PosixFiles::describe(second.error, PosixFiles::Action::open,
-                                                    PosixFiles::displayText(PosixFiles::displayName(path)))};
+        return {std::nullopt, PosixFiles::describe(second.error, PosixFiles::Action::open, PosixFiles::displayName(path))};
     if (auto text = decodeDefault(*second.data))
         return {std::move(text), {}};
     return {std::nullopt, undecodable(path)};

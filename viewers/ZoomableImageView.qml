@@ -42,6 +42,7 @@ Item {
             anchors.fill: parent
             asynchronous: true
             smooth: true
+            cache: false // a file replaced since it was last shown is decoded again
             // Nothing is asked for before the screen's size is known: no full decode.
             source: root.zoom.baseSourceSize.width > 0 ? ImageSources.file(root.viewer.imagePath) : ""
             sourceSize: root.zoom.baseSourceSize

@@ -5,6 +5,7 @@
 #include "tags/EmbeddedArtwork.h"
 #include "platform/ImageSource.h"
 #include "platform/PictureMemory.h"
+#include "platform/PosixFiles.h"
 #include "platform/qt/ImageDecoder.h"
 #include "platform/qt/ImageBlur.h"
 
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +99,26 @@ QImage load(const ImageSource::Request &request, const QSize &requested)
     return {};
 }
 
+PictureProvider::FileState fileState(const ImageSource::Request &request)
+{
+    PictureProvider::FileState state;
+    if (request.kind == ImageSource::Kind::memory)
+        return state; // each hold has a key of its own
+    const QByteArray native = PosixFiles::nativePath(request.path);
+    struct stat st {};
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0) {
+        state.error = native.isEmpty() ? ENOENT : errno;
+        return state;
+    }
+    const auto nanoseconds = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    state.device = quint64(st.st_dev);
+    state.inode = quint64(st.st_ino);
+    state.size = quint64(st.st_size);
+    state.modified = nanoseconds(st.st_mtim);
+    state.changed = nanoseconds(st.st_ctim);
+    return state;
+}
+
 class PictureResponse : public QQuickImageResponse, public QRunnable
 {
 public:
@@ -111,22 +133,29 @@ public:
         if (!m_cancelled.load()) {
             const QString key = m_id + QLatin1Char('@') + QString::number(m_requested.width()) + QLatin1Char('x')
                 + QString::number(m_requested.height());
+            const auto request = ImageSource::parse(m_id);
+            // Taken before the decode: a file that changes during it is decoded again
+            // next time, never kept as current.
+            const PictureProvider::FileState file = request ? fileState(*request) : PictureProvider::FileState{ENOENT};
             bool cached = false;
             {
                 QMutexLocker lock(&m_cache->mutex);
-                if (const QImage *hit = m_cache->pictures.object(key)) {
-                    m_image = *hit;
+                if (const PictureProvider::CachedPicture *hit = m_cache->pictures.object(key); hit && hit->file == file) {
+                    m_image = hit->image;
                     cached = true;
                 }
             }
             if (!cached) {
-                if (const auto request = ImageSource::parse(m_id))
+                if (request) {
                     m_image = load(*request, m_requested);
-                const qsizetype bytes = m_image.sizeInBytes();
-                if (bytes <= PictureProvider::kCachedPictureBytes) {
-                    QMutexLocker lock(&m_cache->mutex);
-                    m_cache->pictures.insert(key, new QImage(m_image), qMax<qsizetype>(bytes, 64));
+                    ++m_cache->decodes;
                 }
+                const qsizetype bytes = m_image.sizeInBytes();
+                QMutexLocker lock(&m_cache->mutex);
+                if (bytes <= PictureProvider::kCachedPictureBytes)
+                    m_cache->pictures.insert(key, new PictureProvider::CachedPicture{m_image, file}, qMax<qsizetype>(bytes, 64));
+                else
+                    m_cache->pictures.remove(key); // an older, smaller decode must not stay current
             }
         }
         // Emitted from the thread the response belongs to, so that whoever asked has

@@ -9,7 +9,7 @@
 namespace {
 QString shownName(const QString &path)
 {
-    return PosixFiles::displayText(PosixFiles::displayName(path));
+    return PosixFiles::escapedText(PosixFiles::displayName(path));
 }
 } // namespace
 

@@ -34,7 +34,7 @@ ImageAnalysisOutcome TextAndCodeAnalyzer::analyze(const QString &path, const std
 {
     int error = 0;
     const QImage image = ImageDecoder::decodeFile(path, QSize(kLongestSide, kLongestSide), ImageDecoder::Fit::inside, &error);
-    const QString name = PosixFiles::displayText(PosixFiles::displayName(path));
+    const QString name = PosixFiles::escapedText(PosixFiles::displayName(path));
     if (image.isNull()) {
         if (error != 0)
             return {std::nullopt, PosixFiles::describe(error, PosixFiles::Action::open, name)};

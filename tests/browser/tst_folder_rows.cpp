@@ -4,6 +4,7 @@
 #include "common/TestSandbox.h"
 #include "managers/FolderListing.h"
 #include "platform/ImageSource.h"
+#include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -90,6 +91,52 @@ private Q_SLOTS:
         QCOMPARE(moved.count(), moves);
         QCOMPARE(reset.count(), 0);
         QCOMPARE(changed.count(), 0);
+    }
+
+    // A file and its cloud placeholder list under one path: rows follow the listing
+    // through every refresh, however many copies come or go.
+    void aListingMayNameOnePathMoreThanOnce_data()
+    {
+        QTest::addColumn<QList<QStringList>>("steps");
+        using L = QStringList;
+        QTest::newRow("one, two, one, around another") << QList<L>{{"A"}, {"A", "A"}, {"A"}, {"A", "B", "A"}};
+        QTest::newRow("copies move and go") << QList<L>{{"A", "B", "A"}, {"B", "A", "A"}, {"A", "B"}, {"B"}};
+        QTest::newRow("three then others") << QList<L>{{"A", "A", "A"}, {"B", "A", "C", "A"}, {"/A", "A"}, {"A", "/A", "A"}};
+        QTest::newRow("emptied and back") << QList<L>{{"A", "A"}, {}, {"A", "A", "B", "B"}, {"B", "A", "B", "A"}};
+    }
+    void aListingMayNameOnePathMoreThanOnce()
+    {
+        QFETCH(QList<QStringList>, steps);
+        FolderRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy counted(&rows, &FolderRows::countChanged);
+        for (const QStringList &step : steps) {
+            const int before = rows.rowCount();
+            counted.clear();
+            rows.setListing(listingOf(step));
+            QCOMPARE(names(rows), step);
+            QCOMPARE(counted.count(), before == rows.rowCount() ? 0 : 1);
+        }
+    }
+
+    // After a tag save, the rows of the files it wrote name a new picture; no other
+    // row changes.
+    void rowsOfASavedFileAskForTheirPictureAgain()
+    {
+        FolderRows rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setListing(listingOf({"/Sub", "saved", "other"}));
+        const QString saved = rows.item(1)->file().path;
+        const QString before = role(rows, 1, FolderRows::ThumbnailSourceRole).toString();
+        const QString other = role(rows, 2, FolderRows::ThumbnailSourceRole).toString();
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        PictureVersions::bump({saved, QStringLiteral("/m/not listed.mp3")});
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{FolderRows::ThumbnailSourceRole});
+        QVERIFY(role(rows, 1, FolderRows::ThumbnailSourceRole).toString() != before);
+        QCOMPARE(role(rows, 2, FolderRows::ThumbnailSourceRole).toString(), other);
     }
 
     void theRowsShowTheirKind_data()

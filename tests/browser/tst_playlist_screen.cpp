@@ -3,6 +3,8 @@
 #include "common/TestSandbox.h"
 #include "managers/PlaylistManager.h"
 #include "model/ViewPath.h"
+#include "platform/ImageSource.h"
+#include "platform/PictureVersions.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -177,6 +179,29 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
         QCOMPARE(removed.count(), 1);
+    }
+
+    // Entries show their file's artwork; a tag save that wrote the file (here twice
+    // in the playlist) gives those rows a new picture URL.
+    void entriesOfASavedFileAskForTheirArtworkAgain()
+    {
+        PlaylistEntries entries;
+        QAbstractItemModelTester tester(&entries, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString saved = QStringLiteral("/music/saved.mp3");
+        entries.setItems({{0, saved}, {1, QStringLiteral("/music/other.mp3")}, {2, saved}});
+        const auto source = [&](int row) { return entries.data(entries.index(row), PlaylistEntries::ThumbnailSourceRole).toString(); };
+        QCOMPARE(source(0), ImageSource::artwork(saved));
+        const QString before = source(0);
+        const QString other = source(1);
+        QSignalSpy changed(&entries, &QAbstractItemModel::dataChanged);
+        PictureVersions::bump({saved});
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 2);
+        QVERIFY(source(0) != before);
+        QCOMPARE(source(2), source(0));
+        QCOMPARE(source(1), other);
     }
 };
 

@@ -395,14 +395,14 @@ private Q_SLOTS:
         QVERIFY(lstat((base + '/' + twin.left(twin.size() - 4)).constData(), &st) != 0);
     }
 
-    // A damaged archive of such a name: the description shows the name fit to read.
+    // A damaged archive of such a name: the description names its bytes, escaped.
     void descriptionsShowUndecodableNamesReadably()
     {
         QTemporaryDir tmp;
         const QByteArray archive = QFile::encodeName(tmp.path()) + "/\xff.zip";
         writeNative(archive, "not an archive");
         const auto [log, lines] = extractToTheEnd(PosixFiles::pathFromNative(archive), TextEncoding::utf8);
-        QCOMPARE(log.error, QStringLiteral("“\ufffd.zip” couldn’t be extracted because it isn’t a ZIP archive."));
+        QCOMPARE(log.error, QStringLiteral("“\\xff.zip” couldn’t be extracted because it isn’t a ZIP archive."));
     }
 
     void cancellingStopsWithoutCallbacks()

@@ -1,5 +1,6 @@
 #include "common/TestSandbox.h"
 #include "managers/DocumentPickerCoordinator.h"
+#include "platform/PosixFiles.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -21,6 +22,28 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
         // The item itself, by its plain path: "#" is part of the name, not a fragment.
         QCOMPARE(spy.first().first().toString(), QStringLiteral("/music/My #1 Album"));
+    }
+
+    // A file URL carries a name's bytes percent-encoded; those that are not UTF-8 reach
+    // the app as themselves.
+    void pickHandsOnTheNamesExactBytes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("native");
+        QTest::newRow("Latin-1 folder") << "file:///music/caf%E9" << QByteArray("/music/caf\xe9");
+        QTest::newRow("UTF-8 file") << "file:///music/caf%C3%A9.mp3" << QByteArray("/music/caf\xc3\xa9.mp3");
+        QTest::newRow("escapes in the name") << "file:///m/100%2541%20%23%3F.png" << QByteArray("/m/100%41 #?.png");
+        QTest::newRow("an undecodable byte among others") << "file:///m/%FF%C3%A9%80" << QByteArray("/m/\xff\xc3\xa9\x80");
+    }
+    void pickHandsOnTheNamesExactBytes()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, native);
+        DocumentPickerCoordinator picker;
+        QSignalSpy spy(&picker, &DocumentPickerCoordinator::documentPicked);
+        picker.didPickDocuments({QUrl(url)});
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(PosixFiles::nativePath(spy.first().first().toString()), native);
     }
 
     void emptyPickCallsNothing()

@@ -1,5 +1,6 @@
 #include "common/TestSandbox.h"
 #include "nowplaying/NowPlayingState.h"
+#include "platform/PictureVersions.h"
 #include "platform/qt/ImageDecoder.h"
 #include "platform/qt/QtImageCodec.h"
 #include "playback_helpers.h"
@@ -193,6 +194,40 @@ private Q_SLOTS:
         settle(*state);
         QVERIFY(state->artwork()->isGeneric());
         QCOMPARE(state->artwork()->previousQueueID(), QString());
+    }
+
+    // A tag save that wrote the playing file: its new cover is shown (a new picture
+    // URL), and a file that had none gets its own instead of the generic album.
+    void artworkFollowsASaveOfThePlayingFile()
+    {
+        PlaybackRig rig;
+        const QString path = rig.folder() + QStringLiteral("/saved.mp3");
+        Fixture::write(path, Fixture::id3Tag(3, {{"TIT2", "Saved"}}, {}) + Fixture::mp3Frames(200));
+        const auto state = bar(rig);
+        rig.manager->play(audioFile(QStringLiteral("saved"), QStringLiteral("mp3"), rig.folder()), true);
+        settle(*state);
+        QVERIFY(state->artwork()->isGeneric());
+        QCOMPARE(state->artwork()->source(), QString());
+
+        Fixture::write(path, Fixture::id3Tag(3, {{"TIT2", "Saved"}}, {{Fixture::png(8)}}) + Fixture::mp3Frames(200));
+        PictureVersions::bump({path});
+        QTRY_COMPARE(state->artwork()->path(), path);
+        settle(*state);
+        const QString first = state->artwork()->source();
+        QVERIFY(!first.isEmpty());
+
+        // Saved again: the same file, a new URL for its picture.
+        QSignalSpy sources(state->artwork(), &NowPlayingArtwork::sourceChanged);
+        PictureVersions::bump({path});
+        QVERIFY(sources.wait(5000));
+        settle(*state);
+        QVERIFY(state->artwork()->source() != first);
+        QCOMPARE(state->artwork()->path(), path);
+
+        // Other files saved: nothing is looked up.
+        PictureVersions::bump({rig.folder() + QStringLiteral("/other.mp3")});
+        QCoreApplication::processEvents();
+        QCOMPARE(state->artwork()->pendingLoads(), 0);
     }
 
     void appearanceLoadsOnlyWhatIsMissing()

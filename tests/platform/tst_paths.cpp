@@ -1,4 +1,5 @@
 #include "common/TestSandbox.h"
+#include "platform/FileErrors.h"
 #include "platform/FileHandle.h"
 #include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
@@ -6,6 +7,7 @@
 
 #include <QtTest>
 #include <QThread>
+#include <QUrl>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -18,29 +20,48 @@ class TestPaths : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A name's bytes survive as a path, through a file URL (a picked item) and into
+    // failure lines, which show the bytes that are not UTF-8 escaped.
     void bytesSurviveTheRoundTrip_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("ascii") << QByteArray("/music/a b#?%41.mp3") << QStringLiteral("/music/a b#?%41.mp3");
-        QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9 \xe2\x99\xaa \xf0\x9f\x8e\xb5") << QStringLiteral("caf\u00e9 \u266a \U0001F3B5");
-        QTest::newRow("latin-1 byte") << QByteArray("caf\xe9.mp3") << QStringLiteral("caf\ufffd.mp3");
-        QTest::newRow("lone bytes") << QByteArray("\xff\xfe.mp3") << QStringLiteral("\ufffd\ufffd.mp3");
-        QTest::newRow("real U+FFFD") << QByteArray("a\xef\xbf\xbd.mp3") << QStringLiteral("a\ufffd.mp3");
-        QTest::newRow("leading BOM") << QByteArray("\xef\xbb\xbf" "bom first.mp3") << QStringLiteral("\ufeffbom first.mp3");
-        QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf" "b") << QStringLiteral("a\ufffd\ufffdb");
-        QTest::newRow("encoded surrogate") << QByteArray("\xed\xb2\x80") << QStringLiteral("\ufffd\ufffd\ufffd");
-        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\ufffd\ufffd\ufffd\ufffd");
-        QTest::newRow("cut short") << QByteArray("x\xe2\x99") << QStringLiteral("x\ufffd\ufffd");
-        QTest::newRow("newline") << QByteArray("two\nlines") << QStringLiteral("two\nlines");
+        QTest::addColumn<QString>("escaped");
+        const auto row = [](const char *name, const QByteArray &bytes, const QString &shown, const QString &escaped = {}) {
+            QTest::newRow(name) << bytes << shown << (escaped.isNull() ? shown : escaped);
+        };
+        row("ascii", "/music/a b#?%41.mp3", QStringLiteral("/music/a b#?%41.mp3"));
+        row("utf-8", "caf\xc3\xa9 \xe2\x99\xaa \xf0\x9f\x8e\xb5", QStringLiteral("caf\u00e9 \u266a \U0001F3B5"));
+        row("latin-1 byte", "caf\xe9.mp3", QStringLiteral("caf\ufffd.mp3"), QStringLiteral("caf\\xe9.mp3"));
+        row("lone bytes", "\xff\xfe.mp3", QStringLiteral("\ufffd\ufffd.mp3"), QStringLiteral("\\xff\\xfe.mp3"));
+        row("real U+FFFD", "a\xef\xbf\xbd.mp3", QStringLiteral("a\ufffd.mp3"));
+        row("leading BOM", "\xef\xbb\xbf" "bom first.mp3", QStringLiteral("\ufeffbom first.mp3"));
+        row("overlong slash", "a\xc0\xaf" "b", QStringLiteral("a\ufffd\ufffdb"), QStringLiteral("a\\xc0\\xafb"));
+        row("encoded surrogate", "\xed\xb2\x80", QStringLiteral("\ufffd\ufffd\ufffd"), QStringLiteral("\\xed\\xb2\\x80"));
+        row("above U+10FFFF", "\xf4\x90\x80\x80", QStringLiteral("\ufffd\ufffd\ufffd\ufffd"), QStringLiteral("\\xf4\\x90\\x80\\x80"));
+        row("cut short", "x\xe2\x99", QStringLiteral("x\ufffd\ufffd"), QStringLiteral("x\\xe2\\x99"));
+        row("newline", "two\nlines", QStringLiteral("two\nlines"));
     }
     void bytesSurviveTheRoundTrip()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
+        QFETCH(QString, escaped);
         const QString path = PosixFiles::pathFromNative(bytes);
         QCOMPARE(PosixFiles::nativePath(path), bytes);
         QCOMPARE(PosixFiles::displayText(path), shown);
+        QCOMPARE(PosixFiles::escapedText(path), escaped);
+
+        const QByteArray absolute = bytes.startsWith('/') ? bytes : "/m/" + bytes;
+        const QUrl url(QStringLiteral("file://") + QString::fromLatin1(absolute.toPercentEncoding("/")));
+        QCOMPARE(PosixFiles::nativePath(PosixFiles::pathFromFileUrl(url)), absolute);
+
+        const QString name = PosixFiles::escapedText(PosixFiles::displayName(PosixFiles::pathFromNative(absolute)));
+        QCOMPARE(FileErrors::describe(ENOENT, PosixFiles::pathFromNative(absolute), FileErrors::Action::read),
+                 QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(name));
+        const QString line = PosixFiles::describe(EACCES, PosixFiles::Action::move, PosixFiles::displayName(path));
+        QVERIFY2(line.startsWith(QStringLiteral("“%1” couldn’t be moved").arg(PosixFiles::escapedText(PosixFiles::displayName(path)))),
+                 qPrintable(line));
     }
 
     void distinctBytesGiveDistinctPaths()

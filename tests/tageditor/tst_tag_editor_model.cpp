@@ -4,6 +4,7 @@
 #include "tageditor/TagEditorModel.h"
 #include "tags/TagFileReader.h"
 
+#include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
 
 #include <QElapsedTimer>
@@ -226,7 +227,11 @@ private Q_SLOTS:
         const FSFile notMp3 = mp3(QStringLiteral("Text"), QByteArray("plain text\n").repeated(40));
         ::chmod(QFile::encodeName(readOnly.path).constData(), 0444);
         const QByteArray readOnlyBytes = read(readOnly.path);
-        TagEditorModel model({good, readOnly, removed, notMp3});
+        const QList<FSFile> all{good, readOnly, removed, notMp3};
+        QList<quint64> versions;
+        for (const FSFile &f : all)
+            versions << PictureVersions::of(f.path);
+        TagEditorModel model(all);
         load(model);
         QVERIFY(QFile::remove(removed.path));
         model.setAlbum(QStringLiteral("Album"));
@@ -244,6 +249,10 @@ private Q_SLOTS:
         QCOMPARE(names, (QSet<QString>{QStringLiteral("ReadOnly"), QStringLiteral("Removed"), QStringLiteral("Text")}));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(model.failedFilesVariant().size(), 3);
+        // Only the picture of the file written is out of date.
+        QCOMPARE(PictureVersions::of(good.path), versions[0] + 1);
+        for (int i = 1; i < all.size(); ++i)
+            QCOMPARE(PictureVersions::of(all[i].path), versions[i]);
     }
 
     // The screen, and with it the model, may go while the files are written.
@@ -256,6 +265,7 @@ private Q_SLOTS:
         load(*model);
         model->setTitle(QStringLiteral("Gone"));
         model->setAlbumArt(jpeg(64, 64, 0x336699));
+        QSignalSpy pictures(&PictureVersions::instance(), &PictureVersions::changed);
         model->save();
         model.reset();
         QThreadPool::globalInstance()->waitForDone();
@@ -265,6 +275,9 @@ private Q_SLOTS:
             QCOMPARE(now.title, QStringLiteral("Gone"));
             QCOMPARE(now.pictures.value(0).mimeType, QStringLiteral("image/png"));
         }
+        // The new covers are shown wherever the files are, the editor gone or not.
+        QVERIFY(pictures.count() == 1 || pictures.wait(5000));
+        QCOMPARE(pictures.first().first().toStringList().size(), files.size());
     }
 
     void nothingToSave()

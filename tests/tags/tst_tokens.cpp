@@ -1,5 +1,6 @@
 #include "common/TestSandbox.h"
 #include "platform/AppInfo.h"
+#include "platform/Bundle.h"
 #include "tags/Tokens.h"
 
 #include <QtTest>
@@ -49,6 +50,32 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(Tokens::replaceTokens(text, file(name)), expected);
+    }
+
+    // The help a user trusts before filling a whole batch: each example it gives
+    // ("NAME" gives "RESULT") is what the token really makes of that name.
+    void theHelpsExamplesAreWhatTheTokensGive_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("dash front") << "%DASHFRONT%" << "TagEditor.Tokens.DashFront.Description";
+        QTest::newRow("dash back") << "%DASHBACK%" << "TagEditor.Tokens.DashBack.Description";
+        QTest::newRow("dot front") << "%DOTFRONT%" << "TagEditor.Tokens.DotFront.Description";
+        QTest::newRow("dot back") << "%DOTBACK%" << "TagEditor.Tokens.DotBack.Description";
+    }
+    void theHelpsExamplesAreWhatTheTokensGive()
+    {
+        QFETCH(QString, token);
+        QFETCH(QString, key);
+        QVERIFY(Bundle::main().contains(key));
+        const QString help = Bundle::main().localizedString(key);
+        static const QRegularExpression example(QStringLiteral("\u201C([^\u201D]*)\u201D gives \u201C([^\u201D]*)\u201D"));
+        int examples = 0;
+        for (auto it = example.globalMatch(help); it.hasNext(); ++examples) {
+            const QRegularExpressionMatch m = it.next();
+            QCOMPARE(Tokens::replaceTokens(token, file(m.captured(1))), m.captured(2));
+        }
+        QVERIFY2(examples > 0, qPrintable(help));
     }
 
     void folderNameOfTheDocumentsFolder()

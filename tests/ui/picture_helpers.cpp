@@ -22,13 +22,13 @@ QImage fetchPicture(PictureProvider &provider, const QString &url, const QSize &
     return factory ? factory->image() : QImage();
 }
 
-QByteArray solidPng(int width, int height, const QColor &colour)
+QByteArray solidPicture(int width, int height, const QColor &colour, const char *format)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return out;
 }

@@ -3,6 +3,7 @@
 #include "picture_helpers.h"
 #include "platform/ImageSource.h"
 #include "platform/PictureMemory.h"
+#include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
 #include "platform/qt/ImageBlur.h"
 #include "platform/qt/QtImageCodec.h"
@@ -14,6 +15,9 @@
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +38,11 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &nativeName, const 
 QByteArray png(int width, int height)
 {
     return solidPng(width, height);
+}
+
+QByteArray bmp(int width, int height, const QColor &colour)
+{
+    return solidPicture(width, height, colour, "BMP");
 }
 
 } // namespace
@@ -75,17 +84,82 @@ private Q_SLOTS:
         QVERIFY(ImageSource::memory(QString()).isEmpty());
     }
 
-    void aThumbnailIsDecodedOnce()
+    void aThumbnailIsDecodedOnceWhileItsFileIsUnchanged()
     {
         QTemporaryDir dir;
         const QString path = writeFile(dir, "cover.png", png(300, 300));
         PictureProvider provider;
         QCOMPARE(fetch(provider, ImageSource::file(path), QSize(100, 100)).size(), QSize(100, 100));
-        QVERIFY(QFile::remove(path));
-        // Gone from the disk, still shown: it came from the cache.
         QCOMPARE(fetch(provider, ImageSource::file(path), QSize(100, 100)).size(), QSize(100, 100));
+        QCOMPARE(provider.decodes(), 1);
         // Another size is another picture.
-        QVERIFY(fetch(provider, ImageSource::file(path), QSize(50, 50)).isNull());
+        QCOMPARE(fetch(provider, ImageSource::file(path), QSize(50, 50)).size(), QSize(50, 50));
+        QCOMPARE(provider.decodes(), 2);
+        // Gone from the disk: nothing is shown, not the cached picture.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(fetch(provider, ImageSource::file(path), QSize(100, 100)).isNull());
+    }
+
+    // A file changed by another program after its picture was cached: the next request
+    // shows the new picture, however little of the file's attributes changed.
+    void aChangedFileIsShownAnew_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("replaced by a file of the same size and time") << "replaced";
+        QTest::newRow("rewritten in place, same size, time back to the second") << "in place";
+        QTest::newRow("rewritten longer") << "longer";
+    }
+    void aChangedFileIsShownAnew()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        // BMP: pictures of one size are files of one size, whatever their colour.
+        const QString path = writeFile(dir, "Photo.bmp", bmp(40, 40, Qt::blue));
+        const QByteArray native = PosixFiles::nativePath(path);
+        struct stat before {};
+        QCOMPARE(::stat(native.constData(), &before), 0);
+        PictureProvider provider;
+        QCOMPARE(fetch(provider, ImageSource::file(path), QSize(40, 40)).pixelColor(20, 20), QColor(Qt::blue));
+
+        const QByteArray red = bmp(40, 40, Qt::red);
+        if (change == QLatin1String("replaced")) {
+            const QString other = writeFile(dir, "other.bmp", red);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, PosixFiles::nativePath(other).constData(), times, 0), 0);
+            QCOMPARE(::rename(PosixFiles::nativePath(other).constData(), native.constData()), 0);
+        } else {
+            const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC);
+            QVERIFY(fd >= 0);
+            const QByteArray data = change == QLatin1String("longer") ? red + QByteArray(16, '\0') : red;
+            QCOMPARE(::write(fd, data.constData(), size_t(data.size())), ssize_t(data.size()));
+            // Same second as before, other nanoseconds.
+            const timespec times[2] = {before.st_atim, {before.st_mtim.tv_sec, (before.st_mtim.tv_nsec + 1) % 1000000000}};
+            QCOMPARE(::futimens(fd, times), 0);
+            ::close(fd);
+        }
+        QCOMPARE(fetch(provider, ImageSource::file(path), QSize(40, 40)).pixelColor(20, 20), QColor(Qt::red));
+        QCOMPARE(provider.decodes(), 2);
+    }
+
+    // A tag save of ours gives the file's pictures new URLs, so even a cached decode
+    // that the engine keeps by URL is not shown for the new cover.
+    void aSavedFileGetsNewPictureUrls()
+    {
+        const QString saved = PosixFiles::pathFromNative(QByteArray("/m/caf\xe9 #1.mp3"));
+        const QString other = QStringLiteral("/m/other.mp3");
+        const QString before = ImageSource::artwork(saved);
+        const QString otherBefore = ImageSource::artwork(other);
+        QSignalSpy changed(&PictureVersions::instance(), &PictureVersions::changed);
+        PictureVersions::bump({saved});
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(changed.first().first().toStringList(), QStringList{saved});
+        const QString after = ImageSource::artwork(saved);
+        QVERIFY(after != before);
+        QCOMPARE(ImageSource::artwork(other), otherBefore);
+        const auto request = ImageSource::parse(after.mid(16));
+        QVERIFY(request.has_value());
+        QCOMPARE(request->path, saved);
+        QCOMPARE(request->kind, ImageSource::Kind::artwork);
     }
 
     void whatDoesNotDecodeGivesNoPicture_data()

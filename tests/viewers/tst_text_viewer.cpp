@@ -102,7 +102,7 @@ private Q_SLOTS:
         const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xe9.txt"; // not UTF-8
         const TextFileReading::Result missing = TextFileReading::read(PosixFiles::pathFromNative(native));
         QVERIFY(!missing.text);
-        QVERIFY2(missing.failure.startsWith(QStringLiteral("“caf\uFFFD.txt” couldn’t be opened")), qPrintable(missing.failure));
+        QVERIFY2(missing.failure.startsWith(QStringLiteral("“caf\\xe9.txt” couldn’t be opened")), qPrintable(missing.failure));
         const TextFileReading::Result folder = TextFileReading::read(dir.path());
         QVERIFY(!folder.text);
         QVERIFY(!folder.failure.isEmpty());
