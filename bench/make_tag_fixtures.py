@@ -3,7 +3,11 @@
 album artist, track, year, genre; optionally a front cover) followed by valid MPEG-1
 Layer III frames, to the given size. Plain bytes, no tagging library.
 
-  bench/make_tag_fixtures.py OUT_DIR [--count 200] [--size-mb 4] [--cover PIXELS]
+  bench/make_tag_fixtures.py OUT_DIR [--count 200] [--size-mb 4] [--cover PIXELS] [--rich]
+
+--rich adds the frames a real collection holds beside those: a comment, lyrics,
+ReplayGain and MusicBrainz TXXX frames, a UFID, a rating, a play count and a private
+frame, which a save must keep.
 """
 import argparse
 import os
@@ -38,12 +42,29 @@ def png(side):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
+def raw_frame(frame_id, body):
+    return frame_id + struct.pack(">I", len(body)) + b"\x00\x00" + body
+
+
+def rich_frames(index):
+    return (
+        raw_frame(b"COMM", b"\x01eng\xff\xfe\x00\x00" + b"\xff\xfe" + "A comment".encode("utf-16-le"))
+        + raw_frame(b"USLT", b"\x00eng\x00" + b"Line one\nLine two\n" * 20)
+        + raw_frame(b"TXXX", b"\x00REPLAYGAIN_TRACK_GAIN\x00-6.50 dB")
+        + raw_frame(b"TXXX", b"\x00MusicBrainz Album Id\x00" + f"9e8f-{index:04d}".encode())
+        + raw_frame(b"UFID", b"http://musicbrainz.org\x00" + f"5f2a-{index:04d}".encode())
+        + raw_frame(b"POPM", b"rater@example.org\x00\xc4\x00\x00\x00\x2a")
+        + raw_frame(b"PCNT", b"\x00\x00\x00\x07")
+        + raw_frame(b"PRIV", b"com.example.player\x00" + bytes(range(64)))
+    )
+
+
 def cover_frame(picture):
     body = b"\x00image/png\x00\x03\x00" + picture
     return b"APIC" + struct.pack(">I", len(body)) + b"\x00\x00" + body
 
 
-def tag(index, count, cover):
+def tag(index, count, cover, rich):
     frames = (
         text_frame(b"TIT2", f"Track {index + 1:03d}")
         + text_frame(b"TPE1", "Benchmark Artist")
@@ -55,6 +76,8 @@ def tag(index, count, cover):
     )
     if cover:
         frames += cover_frame(cover)
+    if rich:
+        frames += rich_frames(index)
     padding = 1024
     return b"ID3\x03\x00\x00" + synchsafe(len(frames) + padding) + frames + b"\x00" * padding
 
@@ -73,6 +96,7 @@ def main():
     parser.add_argument("--count", type=int, default=200)
     parser.add_argument("--size-mb", type=float, default=4.0)
     parser.add_argument("--cover", type=int, default=0, help="side in pixels of a PNG front cover (0: none)")
+    parser.add_argument("--rich", action="store_true", help="add the frames beyond the editor's ten")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     payload = int(args.size_mb * 1024 * 1024)
@@ -80,7 +104,7 @@ def main():
     for i in range(args.count):
         path = os.path.join(args.out, f"{i + 1:03d} Track.mp3")
         with open(path, "wb") as f:
-            f.write(tag(i, args.count, cover))
+            f.write(tag(i, args.count, cover, args.rich))
             f.write(audio(payload, i))
 
 

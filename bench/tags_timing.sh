@@ -6,7 +6,9 @@
 # followed by `sync`, and the page cache is dropped before each timed run (as root;
 # otherwise the runs start warm and the script says so). The save is timed with both
 # ways of making a batch durable: one syncfs per file system ("fileSystem") and an
-# fdatasync per file ("perFile"). Then reading and merging 500 tags, cold and warm.
+# fdatasync per file ("perFile"). Then reading and merging 500 tags, cold and warm,
+# and the batch save of those 500 small files (each with the frames of a real
+# collection beside the editor's ten) against `kid3-cli -c "set album X"`.
 #
 # The commands take turns, round after round, in a rotating order, and each round's
 # save is divided by that round's copy: on a shared machine the load drifts over
@@ -25,7 +27,7 @@ export QT_QPA_PLATFORM=offscreen RUNS=${RUNS:-9} COVER=${COVER:-0} BENCH WORK
 
 mkdir -p "$WORK"
 [ -d "$WORK/master" ] || python3 bench/make_tag_fixtures.py "$WORK/master" --count 200 --size-mb 4 --cover "$COVER"
-[ -d "$WORK/small" ] || python3 bench/make_tag_fixtures.py "$WORK/small" --count 500 --size-mb 0.05 --cover "$COVER"
+[ -d "$WORK/small" ] || python3 bench/make_tag_fixtures.py "$WORK/small" --count 500 --size-mb 0.05 --cover "$COVER" --rich
 
 exec python3 - <<'PY'
 import glob, os, shutil, statistics, subprocess, sys, time
@@ -100,11 +102,31 @@ for _ in range(runs):
     read["tags-read 500, cold"].append(timed([bench, "tags-read"] + files(small)))
     read["tags-read 500, warm"].append(timed([bench, "tags-read"] + files(small)))
 
+small_run = os.path.join(work, "small-run")
+def fresh_small():
+    shutil.rmtree(small_run, ignore_errors=True)
+    shutil.copytree(small, small_run)
+    drop()
+
+batch = {"sonvale tags-save 500": (fresh_small, lambda: [bench, "tags-save", "--album", "X"] + files(small_run))}
+if shutil.which("kid3-cli"):
+    batch["kid3-cli set album 500"] = (fresh_small, lambda: ["kid3-cli", "-c", "set album X"] + files(small_run))
+batch_times = {name: [] for name in batch}
+batch_names = list(batch)
+for round in range(runs):
+    for name in batch_names[round % len(batch_names):] + batch_names[:round % len(batch_names)]:
+        prepare, cmd = batch[name]
+        prepare()
+        batch_times[name].append(timed(cmd()))
+
 print("medians (s):")
-for name, values in list(times.items()) + list(read.items()):
+for name, values in list(times.items()) + list(read.items()) + list(batch_times.items()):
     print(f"  {name:32s} {statistics.median(values):6.3f}   best {min(values):6.3f}")
 print("ratio to cp -r + sync (median of the rounds' own ratios):")
 for name in names[1:]:
     ratios = [a / b for a, b in zip(times[name], times["cp -r"])]
     print(f"  {name:32s} {statistics.median(ratios):.2f}   (of the medians {statistics.median(times[name]) / statistics.median(times['cp -r']):.2f})")
+if len(batch_names) == 2:
+    ratios = [a / b for a, b in zip(*batch_times.values())]
+    print(f"ratio of the 500-file save to kid3-cli (median of the rounds' own ratios): {statistics.median(ratios):.2f}")
 PY

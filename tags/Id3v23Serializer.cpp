@@ -2,27 +2,12 @@
 
 #include "platform/PosixFiles.h"
 #include "tags/Id3v2Header.h"
+#include "tags/Id3v2Text.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
-
-// Encoding 1: UTF-16 with the byte-order mark FF FE (little-endian), two zero bytes
-// as terminator. An empty text keeps its mark.
-QByteArray utf16Content(const QString &text)
-{
-    QByteArray out;
-    out.reserve(1 + 2 + text.size() * 2 + 2);
-    out.append('\x01');
-    out.append("\xFF\xFE", 2);
-    for (const QChar c : text) {
-        char unit[2];
-        qToLittleEndian<quint16>(c.unicode(), unit);
-        out.append(unit, 2);
-    }
-    out.append("\0\0", 2);
-    return out;
-}
 
 bool isLatin1(const QString &text)
 {
@@ -33,19 +18,39 @@ bool isLatin1(const QString &text)
     return true;
 }
 
-// Encoding 0: ISO-8859-1 and one zero byte as terminator. A text with characters
-// outside ISO-8859-1 (a genre may hold letters of any script) is written as UTF-16
-// instead, so nothing of it is lost.
+// Encoding 1: each value in UTF-16 with the byte-order mark FF FE (little-endian) and
+// two zero bytes as terminator. An empty text keeps its mark.
+QByteArray utf16Content(const QStringList &values)
+{
+    QByteArray out;
+    out.append('\x01');
+    for (const QString &value : values) {
+        Id3v2Text::appendUtf16(out, value);
+        out.append("\0\0", 2);
+    }
+    return out;
+}
+QByteArray utf16Content(const QString &text)
+{
+    return utf16Content(QStringList{text});
+}
+
+// Encoding 0: ISO-8859-1, each value with one zero byte as terminator. Values with
+// characters outside ISO-8859-1 (a genre may hold letters of any script) are written
+// as UTF-16 instead, so nothing of them is lost.
+QByteArray latin1Content(const QStringList &values)
+{
+    if (!std::all_of(values.begin(), values.end(), isLatin1))
+        return utf16Content(values);
+    QByteArray out;
+    out.append('\0');
+    for (const QString &value : values)
+        out.append(value.toLatin1()).append('\0');
+    return out;
+}
 QByteArray latin1Content(const QString &text)
 {
-    if (!isLatin1(text))
-        return utf16Content(text);
-    QByteArray out;
-    out.reserve(text.size() + 2);
-    out.append('\0');
-    out.append(text.toLatin1());
-    out.append('\0');
-    return out;
+    return latin1Content(QStringList{text});
 }
 
 QString positionText(const TagPosition &position)
@@ -69,14 +74,19 @@ QByteArray pictureHead(const EncodedPicture &picture)
     return out;
 }
 
-// Text fields never carry a NUL: ID3v2.3 text frames hold one string. Nor a lone
-// surrogate, which stands for a byte of a file name that is not UTF-8 (a token's
-// value): it becomes U+FFFD, so the frame is valid UTF-16 for every reader.
-QString withoutNul(const QString &text)
+// A value never carries a NUL, which would split it in two. Nor a lone surrogate,
+// which stands for a byte of a file name that is not UTF-8 (a token's value): it
+// becomes U+FFFD, so the frame is valid UTF-16 for every reader.
+QStringList withoutNul(const TextValues &text)
 {
-    QString copy = PosixFiles::displayText(text);
-    copy.remove(QChar(0));
-    return copy;
+    QStringList values;
+    values.reserve(text.values.size());
+    for (const QString &value : text.values) {
+        QString copy = PosixFiles::displayText(value);
+        copy.remove(QChar(0));
+        values.append(copy);
+    }
+    return values;
 }
 
 struct Frame
@@ -84,6 +94,7 @@ struct Frame
     const char *id;
     QByteArray content;
     const QByteArray *tail = nullptr; // the picture bytes of an APIC frame
+    quint16 flags = 0;
 
     qint64 contentSize() const { return content.size() + (tail ? tail->size() : 0); }
 };
@@ -108,7 +119,7 @@ Result render(const Id3v23Frames &frames)
         return {{}, QStringLiteral("The tag holds no frame, so there is nothing to write.")};
 
     QList<Frame> list;
-    const auto text = [&](const char *id, const std::optional<QString> &value) {
+    const auto text = [&](const char *id, const std::optional<TextValues> &value) {
         if (value)
             list.append({id, utf16Content(withoutNul(*value))});
     };
@@ -117,16 +128,20 @@ Result render(const Id3v23Frames &frames)
     text("TPE1", frames.artist);
     text("TIT2", frames.title);
     if (frames.genre)
-        list.append({"TCON", latin1Content(withoutNul(genreText(*frames.genre)))});
+        list.append({"TCON", latin1Content(withoutNul(*frames.genre))});
     if (frames.track)
         list.append({"TRCK", latin1Content(positionText(*frames.track))});
     if (frames.frontCover)
         list.append({"APIC", pictureHead(*frames.frontCover), &frames.frontCover->data});
+    else if (const auto &kept = frames.keptFrontCover)
+        list.append({"APIC", kept->content, &kept->tail, kept->flags});
     text("TCOM", frames.composer);
     if (frames.disc)
         list.append({"TPOS", latin1Content(positionText(*frames.disc))});
     if (frames.year)
         list.append({"TYER", latin1Content(QString::number(*frames.year))});
+    for (const TagFrame &other : frames.otherFrames)
+        list.append({other.id.constData(), other.content, &other.tail, other.flags});
 
     qint64 bodySize = kPaddingSize;
     for (const Frame &frame : list)
@@ -147,7 +162,7 @@ Result render(const Id3v23Frames &frames)
         qToBigEndian<quint32>(quint32(frame.contentSize()), size);
         out.append(frame.id, 4);
         out.append(size, 4);
-        out.append("\0\0", 2);
+        out.append(char(frame.flags >> 8)).append(char(frame.flags & 0xFF));
         out.append(frame.content);
         if (frame.tail)
             out.append(*frame.tail);

@@ -1,7 +1,9 @@
 #include "tags/Id3v2Parser.h"
 
 #include "tags/DecimalNumber.h"
+#include "tags/Id3v23Conversion.h"
 #include "tags/Id3v2Header.h"
+#include "tags/Id3v2Text.h"
 
 #include <QStringList>
 #include <QtEndian>
@@ -118,6 +120,7 @@ std::optional<QByteArray> inflated(QByteArrayView data, quint32 expected)
 
 struct RawFrame
 {
+    QByteArrayView id;
     Field field = Field::none;
     bool oldLayout = false; // a version 2.2 frame (PIC has a three-letter format)
     quint16 flags = 0;
@@ -126,7 +129,7 @@ struct RawFrame
 
 struct Walk
 {
-    QList<RawFrame> frames; // those of the fields we know, in tag order
+    QList<RawFrame> frames; // in tag order: those of the fields we know, or all of them
     int frameCount = 0;     // frames with a well-formed header
     bool clean = true;      // walked to the padding or the end, every frame whole
     bool complete = true;   // nothing of the fields we know was missed
@@ -134,7 +137,7 @@ struct Walk
 
 enum class SizeKind { plain, synchsafe };
 
-Walk walkFrames(QByteArrayView body, int version, SizeKind sizes)
+Walk walkFrames(QByteArrayView body, int version, SizeKind sizes, bool everyFrame)
 {
     Walk walk;
     const qsizetype headerSize = version == 2 ? 6 : 10;
@@ -178,20 +181,20 @@ Walk walkFrames(QByteArrayView body, int version, SizeKind sizes)
         if (size == 0)
             continue; // holds nothing; the frames after it still count
         const Field field = fieldOf(id);
-        if (field == Field::none)
+        if (field == Field::none && !everyFrame)
             continue;
         const quint16 flags = version == 2 ? 0 : quint16(bigEndian(rest.sliced(8, 2), 2));
-        walk.frames.append({field, oldLayout, flags, rest.sliced(headerSize, size)});
+        walk.frames.append({id, field, oldLayout, flags, rest.sliced(headerSize, size)});
     }
     return walk;
 }
 
 // Version 2.4 frame sizes are synchsafe, but some writers stored plain integers: the
 // reading that walks the tag to its end, finding more frames, is taken.
-Walk walkVersion4(QByteArrayView body)
+Walk walkVersion4(QByteArrayView body, bool everyFrame)
 {
-    Walk synchsafe = walkFrames(body, 4, SizeKind::synchsafe);
-    Walk plain = walkFrames(body, 4, SizeKind::plain);
+    Walk synchsafe = walkFrames(body, 4, SizeKind::synchsafe, everyFrame);
+    Walk plain = walkFrames(body, 4, SizeKind::plain, everyFrame);
     if (plain.clean && (!synchsafe.clean || plain.frameCount > synchsafe.frameCount))
         return plain;
     return synchsafe;
@@ -247,55 +250,8 @@ Decoded decodeFrame(const RawFrame &frame, int version, bool tagUnsynchronised, 
 
 // --- Text ----------------------------------------------------------------------
 
-QString utf16(QByteArrayView bytes, bool bigEndianOrder)
-{
-    QString out;
-    out.resize(bytes.size() / 2);
-    char16_t *units = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
-        units[i / 2] = bigEndianOrder ? qFromBigEndian<quint16>(bytes.data() + i)
-                                      : qFromLittleEndian<quint16>(bytes.data() + i);
-    }
-    return out;
-}
-
-QString decodeText(quint8 encoding, QByteArrayView bytes)
-{
-    switch (encoding) {
-    case 0:
-        return QString::fromLatin1(bytes);
-    case 1:
-        // The byte-order mark decides; without one the text is little-endian, as the
-        // writers that leave it out make it.
-        if (bytes.startsWith("\xFE\xFF"))
-            return utf16(bytes.sliced(2), true);
-        if (bytes.startsWith("\xFF\xFE"))
-            return utf16(bytes.sliced(2), false);
-        return utf16(bytes, false);
-    case 2:
-        return utf16(bytes.startsWith("\xFE\xFF") ? bytes.sliced(2) : bytes, true);
-    default:
-        return QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
-    }
-}
-
-// Where the string that starts at `from` ends: the offset of its terminator (one zero
-// byte, or two at an even distance for UTF-16), or -1.
-qsizetype terminatorAt(QByteArrayView data, qsizetype from, quint8 encoding)
-{
-    if (encoding == 0 || encoding == 3)
-        return data.indexOf('\0', from);
-    for (qsizetype i = from; i + 1 < data.size(); i += 2) {
-        if (data[i] == '\0' && data[i + 1] == '\0')
-            return i;
-    }
-    return -1;
-}
-
-qsizetype terminatorSize(quint8 encoding)
-{
-    return encoding == 1 || encoding == 2 ? 2 : 1;
-}
+using Id3v2Text::terminatorAt;
+using Id3v2Text::terminatorSize;
 
 // The strings of a text frame (version 2.4 keeps several, separated by terminators);
 // none for a frame without an encoding byte or with an unknown encoding.
@@ -309,7 +265,7 @@ std::optional<QStringList> textValues(QByteArrayView content)
     while (pos < content.size()) {
         const qsizetype end = terminatorAt(content, pos, encoding);
         const qsizetype stop = end < 0 ? content.size() : end;
-        values.append(decodeText(encoding, content.sliced(pos, stop - pos)));
+        values.append(Id3v2Text::decode(encoding, content.sliced(pos, stop - pos)));
         pos = end < 0 ? content.size() : end + terminatorSize(encoding);
     }
     while (values.size() > 1 && values.last().isEmpty())
@@ -358,7 +314,7 @@ TagGenre genreOf(const QStringList &values)
         }
     }
     if (!descriptions.isEmpty()) {
-        genre.description = descriptions.join(QStringLiteral(" / "));
+        genre.description = descriptions.join(kTagValueSeparator);
     } else if (genre.identifier) {
         const std::string name = TagLib::ID3v1::genre(*genre.identifier).to8Bit(true);
         if (!name.empty())
@@ -396,7 +352,8 @@ std::optional<TagPosition> positionOf(const QStringList &values)
     return position;
 }
 
-std::optional<TagPicture> pictureOf(QByteArrayView content, bool oldLayout)
+// `dataAt`: where the picture bytes start in the content.
+std::optional<TagPicture> pictureOf(QByteArrayView content, bool oldLayout, qsizetype *dataAt)
 {
     if (content.isEmpty() || quint8(content[0]) > 3)
         return std::nullopt;
@@ -422,7 +379,8 @@ std::optional<TagPicture> pictureOf(QByteArrayView content, bool oldLayout)
     const qsizetype descriptionEnd = terminatorAt(content, pos, encoding);
     if (descriptionEnd < 0)
         return std::nullopt;
-    picture.data = content.sliced(descriptionEnd + terminatorSize(encoding)).toByteArray();
+    *dataAt = descriptionEnd + terminatorSize(encoding);
+    picture.data = content.sliced(*dataAt).toByteArray();
     return picture;
 }
 
@@ -455,11 +413,97 @@ std::optional<QByteArray> frameArea(const QByteArray &tag, int version, quint8 f
     return body;
 }
 
-void take(std::optional<QString> &field, const QStringList &values)
+void take(std::optional<QString> &field, QStringList &kept, const QStringList &values)
 {
-    if (!field)
-        field = values.join(QStringLiteral(" / "));
+    if (field)
+        return;
+    field = values.join(kTagValueSeparator);
+    kept = values;
 }
+
+// A genre's strings as a v2.3 TCON holds them: v2.4 gives numbers and the codes RX
+// and CR as values of their own, v2.3 puts them in brackets.
+QStringList genreStrings(const QStringList &values, int version)
+{
+    if (version != 4)
+        return values;
+    QStringList out;
+    for (const QString &value : values) {
+        int number = 0;
+        const bool code = value == QLatin1String("RX") || value == QLatin1String("CR");
+        out.append(code || isGenreNumber(value, &number) ? QLatin1Char('(') + value + QLatin1Char(')') : value);
+    }
+    return out;
+}
+
+// The frames other than the ten fields', as a save carries them over.
+class OtherFrames
+{
+public:
+    OtherFrames(TagSnapshot &snapshot, int version) : m_snapshot(snapshot), m_version(version) {}
+
+    void add(std::optional<TagFrame> frame)
+    {
+        if (!frame) {
+            ++m_snapshot.droppedFrames;
+            return;
+        }
+        QList<TagFrame> &frames = m_snapshot.otherFrames;
+        if (frame->id == "IPLS") {
+            // One people list in v2.3: TIPL and TMCL go into one.
+            for (TagFrame &existing : frames) {
+                if (existing.id == "IPLS" && !(existing.flags & 0x00E0)) {
+                    existing = Id3v23Conversion::textFrame("IPLS", textValues(existing.content).value_or(QStringList())
+                                                                       + textValues(frame->content).value_or(QStringList()));
+                    return;
+                }
+            }
+        }
+        frames.append(std::move(*frame));
+    }
+
+    // A frame as it was walked, its content decoded as far as its version asks.
+    void add(const RawFrame &raw, QByteArrayView decoded)
+    {
+        add(Id3v23Conversion::convert(m_version, raw.id, raw.flags, m_version == 3 ? raw.content : decoded));
+    }
+
+    void addPicture(const RawFrame &raw, QByteArrayView decoded, qsizetype dataAt, const TagPicture &picture)
+    {
+        const bool asStored = m_version == 3 && (raw.flags & 0x00E0);
+        std::optional<TagFrame> frame =
+            Id3v23Conversion::convert(m_version, raw.id, raw.flags, asStored ? raw.content : decoded.first(dataAt));
+        if (frame) {
+            frame->pictureType = picture.type;
+            if (!asStored)
+                frame->tail = picture.data; // shared, not copied
+        }
+        add(std::move(frame));
+    }
+
+    // The date and time of a v2.4 recording time, where the tag has none of its own.
+    void addDateAndTime(const QString &stamp)
+    {
+        m_dateAt = m_snapshot.otherFrames.size();
+        m_dateAndTime = Id3v23Conversion::dateAndTime(stamp);
+    }
+
+    void finish()
+    {
+        QList<TagFrame> &frames = m_snapshot.otherFrames;
+        for (qsizetype i = m_dateAndTime.size() - 1; i >= 0; --i) {
+            const QByteArray &id = m_dateAndTime[i].id;
+            if (std::none_of(frames.cbegin(), frames.cend(), [&](const TagFrame &f) { return f.id == id; }))
+                frames.insert(std::min(m_dateAt, frames.size()), m_dateAndTime[i]);
+        }
+    }
+
+private:
+    TagSnapshot &m_snapshot;
+    int m_version;
+    qsizetype m_dateAt = 0;
+    QList<TagFrame> m_dateAndTime;
+};
 
 } // namespace
 
@@ -479,8 +523,11 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
         snapshot.complete = false;
         return snapshot;
     }
-    Walk walk = version == 4 ? walkVersion4(*body) : walkFrames(*body, version, SizeKind::plain);
+    // Without pictures the snapshot is not for saving, so the other frames are not kept.
+    const bool everyFrame = withPictures;
+    Walk walk = version == 4 ? walkVersion4(*body, everyFrame) : walkFrames(*body, version, SizeKind::plain, everyFrame);
     snapshot.complete = walk.complete;
+    OtherFrames others(snapshot, version);
 
     std::optional<QStringList> yearValues;
     std::optional<QStringList> recordingValues;
@@ -488,6 +535,18 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
     for (const RawFrame &frame : std::as_const(walk.frames)) {
         if (frame.field == Field::picture && !withPictures)
             continue;
+        if (frame.field == Field::none) {
+            // v2.4 frames with flags v2.3 cannot honour are dropped unread.
+            if (version == 4 && (frame.flags & 0x004C)) {
+                others.add(std::nullopt);
+                continue;
+            }
+            if (version == 3 || decodeFrame(frame, version, flags & 0x80, content) == Decoded::ok)
+                others.add(frame, content);
+            else
+                others.add(std::nullopt);
+            continue;
+        }
         switch (decodeFrame(frame, version, flags & 0x80, content)) {
         case Decoded::junk:
             continue;
@@ -498,10 +557,14 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
             break;
         }
         if (frame.field == Field::picture) {
-            std::optional<TagPicture> picture = pictureOf(content, frame.oldLayout);
-            const auto sameType = [&](const TagPicture &p) { return p.type == picture->type; };
-            if (!picture)
+            qsizetype dataAt = 0;
+            std::optional<TagPicture> picture = pictureOf(content, frame.oldLayout, &dataAt);
+            if (!picture) {
+                others.add(frame, content);
                 continue;
+            }
+            others.addPicture(frame, content, dataAt, *picture);
+            const auto sameType = [&](const TagPicture &p) { return p.type == picture->type; };
             if (std::none_of(snapshot.pictures.cbegin(), snapshot.pictures.cend(), sameType))
                 snapshot.pictures.append(std::move(*picture));
             else
@@ -511,23 +574,29 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
         const std::optional<QStringList> values = textValues(content);
         if (!values)
             continue;
+        TagTextValues &kept = snapshot.values;
         switch (frame.field) {
-        case Field::title: take(snapshot.title, *values); break;
-        case Field::artist: take(snapshot.artist, *values); break;
-        case Field::album: take(snapshot.album, *values); break;
-        case Field::albumArtist: take(snapshot.albumArtist, *values); break;
-        case Field::composer: take(snapshot.composer, *values); break;
+        case Field::title: take(snapshot.title, kept.title, *values); break;
+        case Field::artist: take(snapshot.artist, kept.artist, *values); break;
+        case Field::album: take(snapshot.album, kept.album, *values); break;
+        case Field::albumArtist: take(snapshot.albumArtist, kept.albumArtist, *values); break;
+        case Field::composer: take(snapshot.composer, kept.composer, *values); break;
         case Field::genre:
-            if (!snapshot.genre)
+            if (!snapshot.genre) {
                 snapshot.genre = genreOf(*values);
+                kept.genre = genreStrings(*values, version);
+            }
             break;
         case Field::year:
             if (!yearValues)
                 yearValues = values;
             break;
         case Field::recordingTime:
-            if (!recordingValues)
+            if (!recordingValues) {
                 recordingValues = values;
+                if (everyFrame)
+                    others.addDateAndTime(values->first().trimmed());
+            }
             break;
         case Field::track:
             if (!snapshot.track)
@@ -542,6 +611,7 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
             break;
         }
     }
+    others.finish();
     // Each version's own year frame first; the other one when only it is there.
     const std::optional<QStringList> &first = version == 4 ? recordingValues : yearValues;
     const std::optional<QStringList> &second = version == 4 ? yearValues : recordingValues;

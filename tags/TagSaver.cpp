@@ -8,6 +8,8 @@
 #include "tags/TagFileWriter.h"
 #include "tags/Tokens.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kSaveError = QStringLiteral("Error occurred while saving tag: \n");
@@ -22,13 +24,27 @@ QString writeEmptyTag(const FSFile &file)
     return TagFileWriter::replaceTag(file.path, rendered.bytes);
 }
 
-std::optional<QString> editedOrOld(const std::optional<QString> &edited, const std::optional<QString> &old,
-                                   const FSFile &file)
+// A field the save leaves as it was (none, or the text this file's own values show)
+// keeps every value of its old frame; an edited text is one value, as typed. Tokens
+// are replaced in both.
+std::optional<TextValues> editedOrOld(const std::optional<QString> &edited, const std::optional<QString> &old,
+                                      const QStringList &oldValues, const FSFile &file)
 {
+    if (old && (!edited || *edited == *old) && oldValues.size() > 1) {
+        QStringList values;
+        for (const QString &value : oldValues)
+            values.append(Tokens::replaceTokens(value, file));
+        return TextValues(values);
+    }
     const std::optional<QString> &value = edited ? edited : old;
     if (!value)
         return std::nullopt;
     return Tokens::replaceTokens(*value, file);
+}
+
+bool startsWith(const QByteArray &bytes, const char *magic, qsizetype size)
+{
+    return bytes.startsWith(QByteArrayView(magic, size));
 }
 
 std::optional<TagPosition> position(const std::optional<TagSaver::PartOfTotalFrame> &frame)
@@ -60,6 +76,12 @@ std::optional<EncodedPicture> attachedPictureFrame(const std::optional<QByteArra
 {
     if (!bytes || bytes->isEmpty() || !ImageCodec::canDecode(*bytes))
         return std::nullopt;
+    // JPEG and PNG go in as the file's own bytes, whatever their size: re-encoding
+    // would only grow them or lose detail. Other formats become PNG.
+    if (startsWith(*bytes, "\x89PNG\r\n\x1A\n", 8))
+        return EncodedPicture{QStringLiteral("image/png"), *bytes};
+    if (startsWith(*bytes, "\xFF\xD8\xFF", 3))
+        return EncodedPicture{QStringLiteral("image/jpeg"), *bytes};
     if (auto png = ImageCodec::toPng(*bytes))
         return EncodedPicture{QStringLiteral("image/png"), *png};
     if (auto jpeg = ImageCodec::toJpeg(*bytes, 100))
@@ -76,11 +98,11 @@ Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const Ta
 {
     const Tag &e = edited.tag;
     Id3v23Frames frames;
-    frames.title = editedOrOld(e.title, old.title, file);
-    frames.artist = editedOrOld(e.artist, old.artist, file);
-    frames.album = editedOrOld(e.album, old.album, file);
-    frames.albumArtist = editedOrOld(e.albumArtist, old.albumArtist, file);
-    frames.composer = editedOrOld(e.composer, old.composer, file);
+    frames.title = editedOrOld(e.title, old.title, old.values.title, file);
+    frames.artist = editedOrOld(e.artist, old.artist, old.values.artist, file);
+    frames.album = editedOrOld(e.album, old.album, old.values.album, file);
+    frames.albumArtist = editedOrOld(e.albumArtist, old.albumArtist, old.values.albumArtist, file);
+    frames.composer = editedOrOld(e.composer, old.composer, old.values.composer, file);
 
     if (!e.year)
         frames.year = old.year;
@@ -97,18 +119,34 @@ Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const Ta
     else
         frames.disc = position(partOfTotalFrame(e.discNumber));
 
-    if (e.genre)
-        frames.genre = TagGenre{std::nullopt, *e.genre};
-    else if (old.genre && old.genre->description)
-        frames.genre = old.genre;
+    // A genre left as this file shows it keeps its number, and all its values.
+    const bool oldGenre = old.genre && old.genre->description && (!e.genre || *e.genre == *old.genre->description);
+    if (oldGenre && old.values.genre.size() > 1)
+        frames.genre = TextValues(old.values.genre);
+    else if (oldGenre)
+        frames.genre = Id3v23Serializer::genreText(*old.genre);
+    else if (e.genre)
+        frames.genre = *e.genre;
 
-    // A batch whose files hold different pictures has none: each file keeps the one
-    // its own read shows, whatever its type.
-    if (edited.frontCover) {
-        frames.frontCover = edited.frontCover;
-    } else if (const TagPicture *own = old.albumArt()) {
-        frames.frontCover = attachedPictureFrame(own->data);
+    // The picture this file's read showed counts as no choice (a batch whose files
+    // agree shows theirs): the old front cover stays as it was, bytes, type and
+    // description, and so does a file without one.
+    const TagPicture *own = old.albumArt();
+    const bool chosen = edited.frontCover && !(own && edited.tag.albumArt == own->data);
+    frames.otherFrames = old.otherFrames;
+    const auto oldFront = std::find_if(frames.otherFrames.begin(), frames.otherFrames.end(), [](const TagFrame &f) {
+        return f.id == "APIC" && f.pictureType == kFrontCoverPictureType;
+    });
+    if (oldFront != frames.otherFrames.end()) {
+        if (!chosen)
+            frames.keptFrontCover = *oldFront;
+        frames.otherFrames.erase(oldFront);
+    } else if (!chosen && old.picture(kFrontCoverPictureType)) {
+        const TagPicture *front = old.picture(kFrontCoverPictureType);
+        frames.frontCover = EncodedPicture{front->mimeType, front->data}; // read without its frame
     }
+    if (chosen)
+        frames.frontCover = edited.frontCover;
     return frames;
 }
 
@@ -136,6 +174,10 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
         Console::printLine(kSaveError + FileErrors::unreadableTag(job.file.path));
         job.written = false;
         return;
+    }
+    if (job.old.droppedFrames > 0) {
+        Console::printLine(
+            QStringLiteral("Frames an ID3v2.3 tag cannot hold are left out: %1").arg(job.old.droppedFrames));
     }
     const Id3v23Serializer::Result rendered = Id3v23Serializer::render(buildFrames(job.file, edited, job.old));
     if (!rendered.error.isEmpty()) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 // The per-file save: a fresh ID3v2.3 tag made of the edited values and, where the
-// edit holds none, the file's old values (tokens replaced in both), put in place of
-// the old tag. Synchronous and free of shared state; saves of different files run at
+// edit holds none, the file's old values (tokens replaced in both), then every other
+// frame of the old tag, put in place of the old tag. Synchronous and free of shared state; saves of different files run at
 // the same time.
 namespace TagSaver {
 
@@ -34,8 +34,8 @@ struct PartOfTotalFrame
 };
 std::optional<PartOfTotalFrame> partOfTotalFrame(const std::optional<QString> &text);
 
-// The picture re-encoded as PNG, or as JPEG at the highest quality when PNG fails;
-// none for no bytes or bytes that do not decode as an image.
+// A JPEG or PNG as it is; another format re-encoded as PNG, or as JPEG at the
+// highest quality when PNG fails; none for no bytes or bytes that do not decode.
 std::optional<EncodedPicture> attachedPictureFrame(const std::optional<QByteArray> &bytes);
 
 // The edited values of a batch with the chosen picture encoded once for all files.
@@ -46,8 +46,9 @@ struct PreparedTag
 };
 PreparedTag prepare(const Tag &tag);
 
-// The frames the save writes for one file. Where the edit has no picture, the file's
-// own album art (its front cover, else its first picture) is kept as the front cover.
+// The frames the save writes for one file. A field left as this file shows it keeps
+// every value its frame held. Unless a new picture was chosen, the old front cover is
+// kept exactly as it was; the other frames of the old tag follow the ten.
 Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const TagSnapshot &old);
 
 // The save of one file in two halves, so that a batch writes all its new files, makes

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -29,6 +30,33 @@ struct TagPicture
     QByteArray data;
 };
 
+// A frame of the old tag that a save carries over unchanged, already in the form an
+// ID3v2.3 tag stores it: identifier, flags and content as they will be written. An
+// APIC's picture bytes stand apart in `tail`, shared with the snapshot's picture
+// rather than copied.
+struct TagFrame
+{
+    QByteArray id; // four characters
+    quint16 flags = 0;
+    QByteArray content;
+    QByteArray tail;
+    int pictureType = -1; // an APIC's picture type, when it could be read
+
+    qint64 size() const { return content.size() + tail.size(); }
+    bool operator==(const TagFrame &) const = default;
+};
+
+// Every value of a text frame, as the frame holds them: most frames hold one, some
+// writers put several into one frame, separated by zero characters.
+struct TagTextValues
+{
+    QStringList title, artist, album, albumArtist, composer;
+    QStringList genre; // the strings as an ID3v2.3 TCON holds them, "(17)Rock" say
+};
+
+// How the values of one text frame are joined into the one text the editor shows.
+inline const QString kTagValueSeparator = QStringLiteral(" / ");
+
 // The old values of one file's ID3v2 tag, copied out of the reader at read time, so
 // nothing of the reader outlives the open file or crosses threads. The save takes the
 // values the editor does not set from here, never from the file.
@@ -48,6 +76,15 @@ struct TagSnapshot
     // Further pictures of a type listed above, in tag order: the editor never uses
     // them; the player falls back to them when none of the others decodes.
     QList<TagPicture> morePictures;
+    // Every value of the text fields above; a field's text is its values joined by
+    // kTagValueSeparator. A save that leaves a field as it was writes these.
+    TagTextValues values;
+    // Every frame but those of the text and number fields above, in tag order, in
+    // ID3v2.3 form (the pictures among them, the front cover too). Left empty when
+    // the tag was read without pictures: such a snapshot is not for saving.
+    QList<TagFrame> otherFrames;
+    // Frames of the old tag an ID3v2.3 tag cannot hold, which a save leaves out.
+    int droppedFrames = 0;
     // False when a part of the tag could not be read: the values are those that could,
     // and the file is never saved from them (the rest would be lost).
     bool complete = true;

@@ -273,7 +273,7 @@ private Q_SLOTS:
         for (const FSFile &file : files) {
             const TagSnapshot now = reread(file);
             QCOMPARE(now.title, QStringLiteral("Gone"));
-            QCOMPARE(now.pictures.value(0).mimeType, QStringLiteral("image/png"));
+            QCOMPARE(now.pictures.value(0).mimeType, QStringLiteral("image/jpeg"));
         }
         // The new covers are shown wherever the files are, the editor gone or not.
         QVERIFY(pictures.count() == 1 || pictures.wait(5000));
@@ -291,7 +291,7 @@ private Q_SLOTS:
     }
 
     // A batch whose files hold different pictures shows none; saving another field
-    // keeps each file's own album art, whatever its picture type, as its front cover.
+    // keeps each file's pictures as they were, of every type, and adds none.
     void batchKeepsEachFilesOwnPicture()
     {
         const auto withPictures = [&](const QString &name, const QByteArray &pictures) {
@@ -301,6 +301,13 @@ private Q_SLOTS:
                                                                          + frame(3, "APIC", picture(3, 3, png(4, 4, 0xff0000))));
         const FSFile other = withPictures(QStringLiteral("Other"), frame(3, "APIC", picture(3, 0, jpeg(4, 4, 0x00ff00), "image/jpeg")));
         const FSFile none = withPictures(QStringLiteral("None"), {});
+        const auto pictures = [](const FSFile &file) {
+            QStringList out;
+            for (const TagPicture &p : reread(file).pictures)
+                out << QStringLiteral("%1 %2 %3").arg(p.type).arg(p.mimeType, QString::fromLatin1(p.data.toHex()));
+            return out;
+        };
+        const QStringList frontBefore = pictures(front), otherBefore = pictures(other);
         TagEditorModel model({front, other, none});
         load(model);
         QVERIFY(!model.albumArt().isValid());
@@ -308,14 +315,9 @@ private Q_SLOTS:
         model.save();
         QVERIFY(waitFor(model, SaveState::saved));
 
-        const auto coverColour = [](const FSFile &file) {
-            const TagSnapshot now = reread(file);
-            if (now.pictures.size() != 1 || now.pictures[0].type != 3 || now.pictures[0].mimeType != QStringLiteral("image/png"))
-                return QColor();
-            return QImage::fromData(now.pictures[0].data).pixelColor(2, 2);
-        };
-        QVERIFY(coverColour(front).red() > 240 && coverColour(front).blue() < 20);
-        QVERIFY(coverColour(other).green() > 200);
+        QCOMPARE(frontBefore.size(), 2);
+        QCOMPARE(pictures(front), frontBefore);
+        QCOMPARE(pictures(other), otherBefore);
         QVERIFY(reread(none).pictures.isEmpty());
         QCOMPARE(reread(none).album, QStringLiteral("X"));
     }

@@ -10,7 +10,6 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
@@ -391,10 +390,9 @@ private Q_SLOTS:
         const TagSnapshot after = reread(a);
         const TagPicture *saved = after.albumArt();
         QVERIFY(saved);
-        QCOMPARE(saved->mimeType, u"image/png"_qs);
-        QBuffer savedBuffer;
-        savedBuffer.setData(saved->data);
-        QCOMPARE(QImageReader(&savedBuffer).size(), QSize(6000, 5000));
+        // A JPEG goes in as the file's own bytes, however large.
+        QCOMPARE(saved->mimeType, u"image/jpeg"_qs);
+        QCOMPARE(saved->data, bytes);
     }
 
     void longTitleAndEmptiedField()

@@ -84,7 +84,7 @@ QByteArray tag(int version, const QByteArray &frames, quint8 flags, int padding)
     return out + frames + QByteArray(padding, '\0');
 }
 
-static QByteArray encode(int width, int height, quint32 rgb, const char *format)
+QByteArray image(int width, int height, quint32 rgb, const char *format)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(rgb);
@@ -97,12 +97,36 @@ static QByteArray encode(int width, int height, quint32 rgb, const char *format)
 
 QByteArray png(int width, int height, quint32 rgb)
 {
-    return encode(width, height, rgb, "PNG");
+    return image(width, height, rgb, "PNG");
 }
 
 QByteArray jpeg(int width, int height, quint32 rgb)
 {
-    return encode(width, height, rgb, "JPEG");
+    return image(width, height, rgb, "JPEG");
+}
+
+QByteArray describeFrame(const QByteArray &id, quint16 flags, const QByteArray &content)
+{
+    return id + ' ' + QByteArray::number(flags, 16).rightJustified(4, '0') + ' ' + content.toHex();
+}
+
+QList<QByteArray> framesOf(const QByteArray &fileBytes)
+{
+    QList<QByteArray> frames;
+    if (fileBytes.size() < 10 || !fileBytes.startsWith("ID3\x03"))
+        return frames;
+    quint32 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (quint8(fileBytes[i]) & 0x7F);
+    const QByteArray body = fileBytes.mid(10, size);
+    qsizetype pos = 0;
+    while (pos + 10 <= body.size() && body[pos] != '\0') {
+        const quint32 length = qFromBigEndian<quint32>(body.constData() + pos + 4);
+        const quint16 flags = qFromBigEndian<quint16>(body.constData() + pos + 8);
+        frames.append(describeFrame(body.mid(pos, 4), flags, body.mid(pos + 10, length)));
+        pos += 10 + length;
+    }
+    return frames;
 }
 
 bool write(const QString &path, const QByteArray &bytes)
@@ -115,6 +139,14 @@ QByteArray read(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FSFile Mp3Folder::add(const QByteArray &bytes)
+{
+    const QString name = QStringLiteral("f%1").arg(++m_count);
+    const QString path = m_dir.filePath(name + QStringLiteral(".mp3"));
+    write(path, bytes);
+    return FSFile{name, QStringLiteral("mp3"), path, FileType::audio, {}};
 }
 
 } // namespace Id3Fixture

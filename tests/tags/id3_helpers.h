@@ -1,7 +1,11 @@
 #pragma once
 
+#include "model/FSFile.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 // Hand-made MP3 files for the tag tests: MPEG audio frames and ID3v2 tags of any
 // version, byte by byte, so that each test shows exactly what the file holds.
@@ -25,11 +29,28 @@ QByteArray picture(int version, int type, const QByteArray &data, const QByteArr
 QByteArray tag(int version, const QByteArray &frames, quint8 flags = 0, int padding = 16);
 QByteArray synchsafe(quint32 value);
 
-// A small PNG of one colour.
+// A small picture of one colour, in any format Qt writes ("BMP", ...).
+QByteArray image(int width, int height, quint32 rgb, const char *format);
 QByteArray png(int width, int height, quint32 rgb);
 QByteArray jpeg(int width, int height, quint32 rgb);
 
+// The frames of the ID3v2.3 tag at the start of a file's bytes, in order; each as
+// "ID flags content", the last two in hex, so a difference shows in a comparison.
+QList<QByteArray> framesOf(const QByteArray &fileBytes);
+QByteArray describeFrame(const QByteArray &id, quint16 flags, const QByteArray &content);
+
 bool write(const QString &path, const QByteArray &bytes);
 QByteArray read(const QString &path);
+
+// A temporary folder of MP3 files, each named anew ("f1", "f2", ...).
+class Mp3Folder
+{
+public:
+    FSFile add(const QByteArray &bytes);
+
+private:
+    QTemporaryDir m_dir;
+    int m_count = 0;
+};
 
 } // namespace Id3Fixture

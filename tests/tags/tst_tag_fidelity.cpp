@@ -79,16 +79,9 @@ class TestTagFidelity : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_count = 0;
+    Mp3Folder m_folder;
 
-    FSFile fileWith(const QByteArray &bytes)
-    {
-        const QString name = QStringLiteral("f%1").arg(++m_count);
-        const QString path = m_dir.filePath(name + QStringLiteral(".mp3"));
-        write(path, bytes);
-        return FSFile{name, QStringLiteral("mp3"), path, FileType::audio, {}};
-    }
+    FSFile fileWith(const QByteArray &bytes) { return m_folder.add(bytes); }
     static Tag albumX()
     {
         Tag tag;

@@ -19,9 +19,9 @@ namespace {
 QString describe(const Id3v23Frames &f)
 {
     QStringList out;
-    const auto add = [&](const char *id, const std::optional<QString> &value) {
+    const auto add = [&](const char *id, const std::optional<TextValues> &value) {
         if (value)
-            out << QLatin1String(id) + QLatin1Char('=') + *value;
+            out << QLatin1String(id) + QLatin1Char('=') + value->values.join(QLatin1Char('|'));
     };
     const auto position = [](const std::optional<TagPosition> &p) -> std::optional<QString> {
         if (!p)
@@ -32,7 +32,7 @@ QString describe(const Id3v23Frames &f)
     add("TPE2", f.albumArtist);
     add("TPE1", f.artist);
     add("TIT2", f.title);
-    add("TCON", f.genre ? std::optional(Id3v23Serializer::genreText(*f.genre)) : std::nullopt);
+    add("TCON", f.genre);
     add("TRCK", position(f.track));
     add("APIC", f.frontCover ? std::optional(f.frontCover->mimeType) : std::nullopt);
     add("TCOM", f.composer);
@@ -87,18 +87,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("frames");
 
+        Tag t;
         TagSnapshot withBackCover;
         withBackCover.title = QStringLiteral("A");
         withBackCover.pictures = {{4, QStringLiteral("image/png"), png(2, 2, 0x00ff00)}};
-        // The file's only picture is its album art, whatever its type: it stays, as the
-        // front cover.
-        QTest::newRow("nothing edited") << Tag() << withBackCover << "x" << "TIT2=A;APIC=image/png";
+        // A picture of another type is never made the front cover: it stays what it is,
+        // among the old tag's other frames.
+        QTest::newRow("nothing edited") << Tag() << withBackCover << "x" << "TIT2=A";
+        t.genre = QStringLiteral("Rock");
+        QTest::newRow("genre left as shown keeps its number")
+            << t << richOldTag() << "x" << "TALB=C;TPE2=D;TPE1=B;TIT2=A;TCON=(17)Rock;TRCK=3/12;TCOM=E;TPOS=1/2;TYER=1999";
+        t = {};
         QTest::newRow("nothing edited, every old value")
             << Tag() << richOldTag() << "x" << "TALB=C;TPE2=D;TPE1=B;TIT2=A;TCON=(17)Rock;TRCK=3/12;TCOM=E;TPOS=1/2;TYER=1999";
         // Cleared texts are written empty; cleared numbers remove the old values.
         QTest::newRow("every field cleared") << cleared() << richOldTag() << "x" << "TALB=;TPE2=;TPE1=;TIT2=;TCON=;TCOM=";
 
-        Tag t;
         t.track = QStringLiteral("5");
         QTest::newRow("edited track drops the total") << t << richOldTag() << "x"
                                                       << "TALB=C;TPE2=D;TPE1=B;TIT2=A;TCON=(17)Rock;TRCK=5;TCOM=E;TPOS=1/2;TYER=1999";
@@ -162,26 +166,23 @@ private Q_SLOTS:
                         {3, QStringLiteral("image/jpeg"), red},
                         {4, QStringLiteral("image/png"), png(2, 2, 0xffffff)}};
 
-        // A JPEG chosen by the user is written as PNG.
+        // A JPEG chosen by the user goes in as it is.
         Tag edited;
         edited.albumArt = jpeg(8, 8, 0x00ff00);
         auto f = TagSaver::buildFrames(file("x"), TagSaver::prepare(edited), old);
-        QCOMPARE(f.frontCover->mimeType, QStringLiteral("image/png"));
-        QVERIFY(f.frontCover->data.startsWith("\x89PNG"));
-        QCOMPARE(QImage::fromData(f.frontCover->data).pixelColor(4, 4).green(), 255);
+        QCOMPARE(f.frontCover, (EncodedPicture{QStringLiteral("image/jpeg"), *edited.albumArt}));
 
-        // No choice: the old front cover, re-encoded; the other pictures are dropped.
+        // No choice, or the picture the file already shows: the old front cover as it was.
         f = TagSaver::buildFrames(file("x"), TagSaver::prepare(Tag()), old);
-        QCOMPARE(f.frontCover->mimeType, QStringLiteral("image/png"));
-        QCOMPARE(QImage::fromData(f.frontCover->data).size(), QSize(8, 8));
-        QVERIFY(QImage::fromData(f.frontCover->data).pixelColor(4, 4).red() > 240);
+        QCOMPARE(f.frontCover, (EncodedPicture{QStringLiteral("image/jpeg"), red}));
+        edited.albumArt = red;
+        QCOMPARE(TagSaver::buildFrames(file("x"), TagSaver::prepare(edited), old).frontCover, f.frontCover);
 
         // A choice that does not decode counts as none.
         edited.albumArt = QByteArray("not an image");
-        f = TagSaver::buildFrames(file("x"), TagSaver::prepare(edited), old);
-        QVERIFY(QImage::fromData(f.frontCover->data).pixelColor(4, 4).red() > 240);
+        QCOMPARE(TagSaver::buildFrames(file("x"), TagSaver::prepare(edited), old).frontCover, f.frontCover);
         TagSnapshot undecodable;
-        undecodable.pictures = {{3, QStringLiteral("image/png"), QByteArray("broken")}};
+        undecodable.pictures = {{4, QStringLiteral("image/png"), QByteArray("broken")}};
         QVERIFY(!TagSaver::buildFrames(file("x"), TagSaver::prepare(edited), undecodable).frontCover);
         QVERIFY(!TagSaver::buildFrames(file("x"), TagSaver::prepare(Tag()), TagSnapshot()).frontCover);
     }
@@ -217,7 +218,10 @@ private Q_SLOTS:
         QCOMPARE(console.lines(), QStringList{QStringLiteral("Attempting to save tag data...")});
         Id3v23Frames expected;
         expected.title = QStringLiteral("A");
-        expected.frontCover = TagSaver::attachedPictureFrame(png(2, 2, 0x00ff00)); // its only picture
+        const QByteArray back = picture(4, 4, png(2, 2, 0x00ff00));
+        const qsizetype head = back.size() - png(2, 2, 0x00ff00).size();
+        expected.otherFrames = {{"COMM", 0, QByteArray("\0eng\0note", 9), {}, -1},
+                                {"APIC", 0, back.left(head), png(2, 2, 0x00ff00), 4}};
         QCOMPARE(Id3Fixture::read(path).toHex(), (Id3v23Serializer::render(expected).bytes + audio).toHex());
     }
 

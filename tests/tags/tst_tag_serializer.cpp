@@ -55,11 +55,11 @@ private Q_SLOTS:
         QTest::newRow("negative year") << f << padded("494433030000 0000100E  54594552 00000004 0000 002D3500");
 
         f = {};
-        f.genre = TagGenre{17, QStringLiteral("Rock")};
+        f.genre = QStringLiteral("(17)Rock");
         QTest::newRow("genre with number") << f << padded("494433030000 00001014  54434F4E 0000000A 0000 0028313729526F636B00");
 
         f = {};
-        f.genre = TagGenre{std::nullopt, QStringLiteral("\u03a1\u03bf\u03ba")};
+        f.genre = QStringLiteral("\u03a1\u03bf\u03ba");
         QTest::newRow("genre outside ISO-8859-1 as UTF-16")
             << f << padded("494433030000 00001015  54434F4E 0000000B 0000 01FFFEA103BF03BA030000");
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
         f.composer = QStringLiteral("c");
         f.frontCover = EncodedPicture{QStringLiteral("image/jpeg"), QByteArray("x")};
         f.track = TagPosition{1, std::nullopt};
-        f.genre = TagGenre{std::nullopt, QStringLiteral("g")};
+        f.genre = QStringLiteral("g");
         f.title = QStringLiteral("t");
         f.artist = QStringLiteral("a");
         f.albumArtist = QStringLiteral("aa");
@@ -167,7 +167,7 @@ private Q_SLOTS:
         f.albumArtist = QString();
         f.artist = QStringLiteral("Art \U0001F3B5");
         f.title = QStringLiteral("Title");
-        f.genre = TagGenre{17, QStringLiteral("Metal")};
+        f.genre = QStringLiteral("(17)Metal");
         f.track = TagPosition{3, 12};
         f.frontCover = EncodedPicture{QStringLiteral("image/png"), Id3Fixture::png(4, 4, 0xff0000)};
         f.composer = QStringLiteral("Comp");
@@ -184,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(s.albumArtist, QString());
         QCOMPARE(s.artist, f.artist);
         QCOMPARE(s.title, f.title);
-        QCOMPARE(s.genre, f.genre);
+        QCOMPARE(s.genre, (TagGenre{17, QStringLiteral("Metal")}));
         QCOMPARE(s.track, f.track);
         QCOMPARE(s.composer, f.composer);
         QCOMPARE(s.disc, f.disc);

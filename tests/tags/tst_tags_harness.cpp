@@ -105,7 +105,7 @@ private Q_SLOTS:
             saved.album = QStringLiteral("X");
             saved.title = QString::fromLatin1(title);
             saved.artist = saved.albumArtist = saved.composer = QString();
-            saved.genre = TagGenre{std::nullopt, QString()};
+            saved.genre = QString();
             paths << dir.filePath(QStringLiteral("%1 Song.mp3").arg(i, 2, 10, QLatin1Char('0')));
             before << tag(3, frame(3, "TIT2", latin1(title))) + audio;
             after << Id3v23Serializer::render(saved).bytes + audio;
