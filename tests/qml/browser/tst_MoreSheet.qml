@@ -113,7 +113,7 @@ Item {
             compare(stage.path.at(0).kind, 7)
             let licences = current(sheet)
             compare(licences.title, Kit.moduleBundle.localizedString("ViewTitle.Attributions"))
-            compare(licences.sections.recordCount, 13)
+            compare(licences.sections.recordCount, Attributions.licenses.length) // the components, then the licence texts
             compare(licences.listView.itemAtIndex(0).header.label.text, "Qt 6")
             verify(!view(sheet).closeButton.visible)
             verify(findChild(view(sheet).stack, "backButton").visible)
