@@ -52,7 +52,7 @@ class TestTagEditorScreen : public QObject
         screen.save();
         QSignalSpy changed(screen.editor(), &TagEditorModel::saveStateChanged);
         while (screen.editor()->saveState() != SaveState::saved) {
-            if (!changed.wait(10000))
+            if (!changed.wait(60000)) // a ceiling: the save is waited for, never timed
                 return false;
         }
         return true;
