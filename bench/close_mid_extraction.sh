@@ -16,27 +16,28 @@ TOOLS=${SONVALE_TOOLS:-$root/../shared/tools}
 archive=${SONVALE_CLOSE_ARCHIVE:-/tmp/sonvale-close-archive/Archive.zip}
 if [ ! -f "$archive" ]; then
     mkdir -p "$(dirname "$archive")"
-    python3 "$here/make_archive.py" "$archive" --megabytes 150 --entries 1500
+    python3 "$here/make_archive.py" "$archive" --megabytes 1500 --entries 300
 fi
 entries=$(python3 -c 'import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))' "$archive")
+total=$(python3 -c 'import sys, zipfile; print(sum(i.file_size for i in zipfile.ZipFile(sys.argv[1]).infolist()))' "$archive")
 
 # Runs inside the session: DISPLAY, the bus and HOME are set, the app's pid is in HOME/app.pid.
 inner=$(mktemp /tmp/sonvale-close-inner-XXXXXX.sh)
 trap 'rm -f "$inner"' EXIT
 cat >"$inner" <<'INNER'
 set -u
-tools=$1 entries=$2 limit=$3
+tools=$1 entries=$2 limit=$3 total=$4
 pid=$(cat "$HOME/app.pid")
 dest=$XDG_DATA_HOME/Sonvale/Documents/Archive
-printf 'wait On My Device\ntap On My Device\nwait =Archive\ntap =Archive\n' >"$HOME/steps"
+printf 'wait "On My Device"\ntap "On My Device"\nwait =Archive\ntap =Archive\n' >"$HOME/steps"
 /usr/bin/python3 "$tools/ui.py" script "$HOME/steps" >/dev/null || { echo "could not start the extraction"; exit 3; }
+# Files appear as their entries are reached; closed while the extraction still runs
+# (its entries are not all written, checked again once the process is gone).
 for _ in $(seq 1 2000); do
     n=$(find "$dest" -type f 2>/dev/null | wc -l)
     [ "$n" -gt 0 ] && break
     sleep 0.01
 done
-n=$(find "$dest" -type f 2>/dev/null | wc -l)
-[ "$n" -gt 0 ] && [ "$n" -lt "$entries" ] || { echo "not mid-extraction ($n of $entries files)"; exit 3; }
 start=$(date +%s%N)
 for w in $(xdotool search --pid "$pid" 2>/dev/null); do /usr/bin/python3 "$tools/xclose.py" "$w" >/dev/null 2>&1; done
 while kill -0 "$pid" 2>/dev/null; do
@@ -44,7 +45,10 @@ while kill -0 "$pid" 2>/dev/null; do
     [ $ms -gt $((limit * 1000)) ] && { echo "closed at $n of $entries files: still running after $limit s"; exit 1; }
     sleep 0.01
 done
-echo "closed at $n of $entries files: exited in $((($(date +%s%N) - start) / 1000000)) ms"
+ms=$((($(date +%s%N) - start) / 1000000))
+bytes=$(du -sb "$dest" 2>/dev/null | cut -f1)
+[ "${bytes:-0}" -lt "$total" ] || { echo "not mid-extraction: all entries were written before the close"; exit 3; }
+echo "closed with ${bytes:-0} of $total bytes written: exited in $ms ms"
 INNER
 
 failed=0
@@ -52,7 +56,7 @@ for ((round = 1; round <= RUNS; round++)); do
     home=$(mktemp -d /tmp/sonvale-close-XXXXXX)
     mkdir -p "$home/data/Sonvale/Documents"
     ln "$archive" "$home/data/Sonvale/Documents/Archive.zip" 2>/dev/null || cp "$archive" "$home/data/Sonvale/Documents/"
-    out=$("$TOOLS/uisession.sh" "$root/$BUILD/sonvale" "$home" bash "$inner" "$TOOLS" "$entries" "$LIMIT")
+    out=$("$TOOLS/uisession.sh" "$root/$BUILD/sonvale" "$home" bash "$inner" "$TOOLS" "$entries" "$LIMIT" "$total")
     status=$?
     echo "round $round: $out"
     [ $status -eq 0 ] || failed=1
