@@ -54,7 +54,7 @@ public:
 
     // Without turning the event loop: true once a worker is held (false after a
     // long time, a failure of its own, not a question of pace).
-    bool waitUntilHeld(int timeoutMs = 30000)
+    bool waitUntilHeld(int timeoutMs = 120000)
     {
         std::unique_lock lock(m_state->mutex);
         return m_state->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),

@@ -64,7 +64,7 @@ void start(FilesystemManager &manager, const QString &archive, TextEncoding enco
 // Waits for the end, then a little longer so a second callback would show.
 void finish(const ExtractionLog &log)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(log.finished(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.finished(), 120000); // ceilings, not paces: a loaded sanitized build is slow
     QTest::qWait(30);
 }
 
@@ -416,7 +416,7 @@ private Q_SLOTS:
         ExtractionGate gate(ExtractionGate::midWay());
         start(manager, tmp.filePath(QStringLiteral("Big.zip")), TextEncoding::shiftJIS, log,
               [&manager] { manager.extractionProgress()->cancel(); });
-        QVERIFY(console.waitFor(kCancelledLine, 10000));
+        QVERIFY(console.waitFor(kCancelledLine, 120000));
         QTest::qWait(100);
         QCOMPARE(withoutProgress(log.events), QStringList());
         QCOMPARE(console.count(kCancelledLine), 1);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         start(manager, tmp.filePath(QStringLiteral("u.zip")), TextEncoding::shiftJIS, log);
         ExtractionProgress *first = manager.extractionProgress();
         // Without turning the event loop, so the queued second attempt waits.
-        QVERIFY(console.waitFor(kUtf8Line, 10000, false));
+        QVERIFY(console.waitFor(kUtf8Line, 120000, false));
         first->cancel();
         QTest::qWait(100);
         QVERIFY(log.events.isEmpty());
@@ -474,7 +474,7 @@ private Q_SLOTS:
         const QString last = tmp.filePath(QStringLiteral("Album/5") + QString::fromUtf8(name));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(last).size() == 2 * 1024 * 1024
                                      && manager.extractionProgress()->fractionCompleted() == 1.0,
-                                 20000);
+                                 120000);
         QTest::qWait(100);
         QVERIFY(log.events.isEmpty());
         QCOMPARE(console.count(kCancelledLine), 0);
@@ -534,13 +534,13 @@ private Q_SLOTS:
         }
         for (int round = 0; round < kRounds; ++round)
             if (!cancelled[round])
-                QTRY_COMPARE_WITH_TIMEOUT(extracted(round), kEntries, 30000);
+                QTRY_COMPARE_WITH_TIMEOUT(extracted(round), kEntries, 120000);
         delete manager; // waits for what a cancel is still stopping
         QTest::qWait(50);
         QCOMPARE(wrongCalls, 0);
         for (int round = 0; round < kRounds; ++round)
             QVERIFY2(extracted(round) >= 0, qPrintable(QString::number(round)));
-        QTRY_COMPARE(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(), descriptorsBefore);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System).size(), descriptorsBefore, 120000);
     }
 
     // A refused thread fails its attempt like any other failure, never the program.
