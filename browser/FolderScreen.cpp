@@ -183,17 +183,21 @@ void FolderScreen::refreshFiles()
     stopListing();
     const std::optional<QString> folder = currentDirectory() ? std::optional(currentDirectory()->path) : std::nullopt;
     std::function<void()> cancel;
+    // A screen that shows nothing yet may show what the folder held moments ago while
+    // it is listed again; one that shows rows keeps them until the new listing.
+    const auto recent = m_rows.rowCount() == 0 && !m_state.isInitialLoadCompleted()
+        ? FilesystemManager::Recent::show
+        : FilesystemManager::Recent::ignore;
     std::optional<Listing> listing = m_fileManager->listFiles(
         folder, this,
         [this](Listing made) {
             m_cancelListing = nullptr;
             showListing(std::move(made));
         },
-        &cancel);
+        &cancel, recent);
+    m_cancelListing = std::move(cancel);
     if (listing)
         showListing(std::move(*listing));
-    else
-        m_cancelListing = std::move(cancel);
 }
 
 void FolderScreen::stopListing()

@@ -11,6 +11,8 @@
 #include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +55,12 @@ bool isUsableName(const QString &name)
 QString refusedNameDescription(const QString &item, const QString &newName)
 {
     return QStringLiteral("“%1” couldn’t be renamed because “%2” isn’t a valid name.").arg(item, newName);
+}
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Prints the failure line and gives its description back; "" stays "".
@@ -102,26 +110,46 @@ Listing FilesystemManager::files(const std::optional<QString> &folder)
 }
 
 std::optional<Listing> FilesystemManager::listFiles(const std::optional<QString> &folder, QObject *context,
-                                                   std::function<void(Listing)> onListed, std::function<void()> *cancel)
+                                                   std::function<void(Listing)> onListed, std::function<void()> *cancel,
+                                                   Recent recent)
 {
     if (cancel)
-        *cancel = [] {};
+        *cancel = nullptr;
     const std::optional<QString> &target = folder ? folder : m_directory;
     if (!target)
         return files(folder);
-    FolderListing::Control bounded;
-    bounded.mostEntries = m_listedAtOnce;
-    if (std::optional<Listing> listing = FolderListing::list(*target, bounded))
-        return listing;
+
+    const qint64 now = steadyMs();
+    std::erase_if(m_recentListings, [&](const RecentListing &kept) { return now - kept.madeAtMs >= m_recentForMs; });
+    const auto kept = std::find_if(m_recentListings.begin(), m_recentListings.end(),
+                                   [&](const RecentListing &r) { return r.path == *target; });
+    std::optional<Listing> shown;
+    FolderListing::Control control;
+    if (recent == Recent::show && kept != m_recentListings.end()) {
+        // Known to be big: no bounded attempt, and its line is the thread's to print.
+        shown = kept->listing;
+    } else {
+        FolderListing::Control bounded;
+        bounded.mostEntries = m_listedAtOnce;
+        if (std::optional<Listing> listing = FolderListing::list(*target, bounded))
+            return listing;
+        control.announced = true;
+    }
 
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    FolderListing::Control control;
-    control.announced = true;
     control.afterReading = m_listingGate;
     auto work = [path = *target, control, cancelled, guard = MainThread::Guard(context),
+                 keeper = MainThread::Guard(this), manager = this, generation = m_recentGeneration,
                  onListed = std::move(onListed)]() mutable {
         control.cancelled = cancelled.get();
         std::optional<Listing> listing = FolderListing::list(path, control);
+        if (listing && qsizetype(listing->size()) <= kRecentRows) {
+            // Not kept when the manager wrote something since it began.
+            keeper.post([manager, path, generation, listing = *listing]() mutable {
+                if (generation == manager->m_recentGeneration)
+                    manager->keepRecent(path, std::move(listing));
+            });
+        }
         // The callback goes with the result, so that it is destroyed on the main thread.
         guard.post([cancelled, listing = std::move(listing), onListed = std::move(onListed)]() mutable {
             if (listing && !cancelled->load(std::memory_order_relaxed))
@@ -135,7 +163,21 @@ std::optional<Listing> FilesystemManager::listFiles(const std::optional<QString>
     }
     if (cancel)
         *cancel = [cancelled] { cancelled->store(true, std::memory_order_relaxed); };
-    return std::nullopt;
+    return shown;
+}
+
+void FilesystemManager::keepRecent(const QString &path, Listing listing)
+{
+    std::erase_if(m_recentListings, [&](const RecentListing &kept) { return kept.path == path; });
+    m_recentListings.push_back({path, std::move(listing), steadyMs()});
+    // The oldest go first, until the count and the rows are within bounds.
+    qsizetype rows = 0;
+    for (const RecentListing &kept : m_recentListings)
+        rows += qsizetype(kept.listing.size());
+    while (m_recentListings.size() > size_t(kRecentListings) || rows > kRecentRows) {
+        rows -= qsizetype(m_recentListings.front().listing.size());
+        m_recentListings.erase(m_recentListings.begin());
+    }
 }
 
 QString FilesystemManager::resolvedPlaceholderURL(const QString &path)
@@ -154,6 +196,7 @@ std::optional<FileType> FilesystemManager::fileType(const QString &path)
 
 QString FilesystemManager::renameFile(const FSFile &file, const QString &newName)
 {
+    forgetRecent();
     static const QString prefix = QStringLiteral("Error occurred while renaming file: ");
     const QString itemName = PosixFiles::displayName(file.path);
     if (!isUsableName(newName))
@@ -166,6 +209,7 @@ QString FilesystemManager::renameFile(const FSFile &file, const QString &newName
 
 QString FilesystemManager::renameDirectory(const QString &path, const QString &newName)
 {
+    forgetRecent();
     static const QString prefix = QStringLiteral("Error occurred while renaming directory: ");
     const QString itemName = PosixFiles::displayName(path);
     // An empty name would make the new path the parent folder itself.
@@ -179,6 +223,7 @@ QString FilesystemManager::renameDirectory(const QString &path, const QString &n
 
 QString FilesystemManager::deleteItem(const FilesystemObject &item)
 {
+    forgetRecent();
     QString failed;
     const int err = PosixFiles::removeItem(item.path(), &failed);
     if (!err)
@@ -193,6 +238,7 @@ QString FilesystemManager::deleteItem(const FilesystemObject &item)
 
 void FilesystemManager::createDirectory(const QString &path)
 {
+    forgetRecent();
     if (path.isEmpty() || PosixFiles::itemExists(path))
         return;
     if (const int err = PosixFiles::makePath(path))
@@ -202,6 +248,7 @@ void FilesystemManager::createDirectory(const QString &path)
 
 void FilesystemManager::createPlaceholderFiles()
 {
+    forgetRecent();
     const QString name = Bundle::main().localizedString(QStringLiteral("Shared.DropFilesFileName"));
     if (m_documentsDirectoryURL)
         writeEmptyFile(*m_documentsDirectoryURL + QLatin1Char('/') + name);
@@ -216,6 +263,7 @@ std::function<void()> FilesystemManager::extractZIP(const FSFile &file, TextEnco
                                                     std::function<void(const QString &)> onError,
                                                     std::function<void()> onCompletion)
 {
+    forgetRecent();
     return ZipExtraction::start(this, file.path, encoding, context,
                          {std::move(onProgressChange), std::move(onError), std::move(onCompletion)});
 }

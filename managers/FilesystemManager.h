@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ExtractionWorkers;
 class ListingWorkers;
@@ -47,14 +48,26 @@ public:
     // files() for a screen that must not wait for a big tree. A tree of at most
     // listedAtOnce() entries is listed at once and returned. A bigger one is listed
     // on a thread of its own and none is returned; onListed then runs on the main
-    // thread with the listing, while `context` exists and unless *cancel (set here)
-    // has been called. The lines are printed as files() prints them, once.
+    // thread with the listing, while `context` exists and unless *cancel (set here to
+    // what stops it; null when nothing runs on) has been called. The lines are printed as files() prints them, once.
+    //
+    // With Recent::show, a big tree listed on such a thread in the last minutes comes
+    // back at once as it was then, and is listed again on a thread all the same:
+    // onListed brings what it holds now. Writes through this manager forget them.
+    enum class Recent { ignore, show };
     std::optional<Listing> listFiles(const std::optional<QString> &folder, QObject *context,
-                                     std::function<void(Listing)> onListed, std::function<void()> *cancel);
+                                     std::function<void(Listing)> onListed, std::function<void()> *cancel,
+                                     Recent recent = Recent::ignore);
     // A few thousand entries list well within a frame.
     static constexpr qsizetype kListedAtOnce = 4000;
     qsizetype listedAtOnce() const { return m_listedAtOnce; }
     void setListedAtOnce(qsizetype entries) { m_listedAtOnce = entries; }
+    // How many such listings are kept, for how long, and how many rows they may hold
+    // between them (a bigger one is not kept).
+    static constexpr int kRecentListings = 4;
+    static constexpr qint64 kRecentForMs = 5 * 60 * 1000;
+    static constexpr qsizetype kRecentRows = 50000;
+    void setRecentForMs(qint64 ms) { m_recentForMs = ms; }
     // For tests: runs on the listing's thread after each folder's entries are read.
     void setListingGate(std::function<void(const QString &folder)> gate) { m_listingGate = std::move(gate); }
 
@@ -116,6 +129,20 @@ private:
     std::unique_ptr<ExtractionWorkers> m_extractionWorkers;
     qsizetype m_listedAtOnce = kListedAtOnce;
     std::function<void(const QString &)> m_listingGate;
+    struct RecentListing {
+        QString path;
+        Listing listing;
+        qint64 madeAtMs;
+    };
+    std::vector<RecentListing> m_recentListings; // the newest last
+    qint64 m_recentForMs = kRecentForMs;
+    void keepRecent(const QString &path, Listing listing);
+    void forgetRecent()
+    {
+        m_recentListings.clear();
+        ++m_recentGeneration;
+    }
+    quint64 m_recentGeneration = 0;
     // Last: its threads are cancelled and joined first when the manager goes.
     std::unique_ptr<ListingWorkers> m_listingWorkers;
 };

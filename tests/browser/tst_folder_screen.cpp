@@ -728,6 +728,54 @@ private Q_SLOTS:
         QVERIFY(!screen->containsAudio());
     }
 
+    // A big folder shown moments ago shows again at once, as it was, while it is listed
+    // again; then what it holds now. Not after a write through the manager, nor once
+    // it is no longer recent.
+    void aBigFolderShownMomentsAgoShowsAtOnce_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QStringList>("atOnce");
+        QTest::newRow("nothing") << "" << QStringList{"a", "b"};
+        QTest::newRow("a write") << "write" << QStringList();
+        QTest::newRow("minutes") << "minutes" << QStringList();
+    }
+    void aBigFolderShownMomentsAgoShowsAtOnce()
+    {
+        QFETCH(QString, between);
+        QFETCH(QStringList, atOnce);
+        Rig rig;
+        file(rig.documents, "a.mp3");
+        file(rig.documents, "b.mp3");
+        rig.files->setListedAtOnce(1);
+        {
+            auto first = rig.root(StorageLocation::local);
+            first->onAppear();
+            QTRY_VERIFY(first->state()->isInitialLoadCompleted());
+        }
+        QCoreApplication::processEvents(); // what the thread left for the manager
+        file(rig.documents, "c.mp3");
+        if (between == QLatin1String("write"))
+            rig.files->createDirectory(rig.documents + QStringLiteral("/New"));
+        if (between == QLatin1String("minutes"))
+            rig.files->setRecentForMs(0);
+
+        WorkerGate gate(*rig.files, rig.documents);
+        rig.console.clear();
+        auto again = rig.root(StorageLocation::local);
+        again->onAppear();
+        QVERIFY(gate.waitForWorker());
+        QCOMPARE(rowNames(*again), atOnce);
+        QVERIFY(again->isListing());
+        QCOMPARE(again->state()->isInitialLoadCompleted(), !atOnce.isEmpty());
+        gate.open();
+        QTRY_VERIFY(!again->isListing());
+        QStringList now{"a", "b", "c"};
+        if (between == QLatin1String("write"))
+            now.prepend(QStringLiteral("New"));
+        QCOMPARE(rowNames(*again), now);
+        QCOMPARE(enumeratingLines(rig.console), between == QLatin1String("write") ? 2 : 1);
+    }
+
     // A listing under way is never shown once the screen has listed again, or gone.
     void aListingOvertakenOrLeftIsDropped_data()
     {
