@@ -2,6 +2,7 @@
 // without a window, so each can be timed beside the common command-line taggers.
 #include "bench/BenchCommand.h"
 #include "platform/FileHandle.h"
+#include "platform/WorkThreads.h"
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
 #include "tags/TagFileWriter.h"
@@ -93,7 +94,7 @@ const BenchCommand tagsSave(
             if (i + 1 >= args.size())
                 return usage("tags-save: a field without a value");
             if (field == QStringLiteral("threads")) {
-                QThreadPool::globalInstance()->setMaxThreadCount(std::max(1, args[i + 1].toInt()));
+                WorkThreads::pool()->setMaxThreadCount(std::max(1, args[i + 1].toInt()));
             } else if (field == QStringLiteral("durability")) {
                 if (args[i + 1] == QStringLiteral("perFile"))
                     TagFileWriter::setBatchDurability(TagFileWriter::Durability::perFile);

@@ -8,6 +8,7 @@
 #include "platform/Bundle.h"
 #include "platform/ImageCodec.h"
 #include "platform/PictureLibrary.h"
+#include "platform/WorkThreads.h"
 
 #include <QThreadPool>
 #include <algorithm>
@@ -261,7 +262,7 @@ void FBContextMenuModel::saveToPictures()
     if (!file)
         return;
     // A copy of a big picture takes a moment; a refusal is not reported.
-    QThreadPool::globalInstance()->start([path = file->path, folder = PictureLibrary::folder()] {
+    WorkThreads::pool()->start([path = file->path, folder = PictureLibrary::folder()] {
         PictureLibrary::saveCopy(path, folder);
     });
 }

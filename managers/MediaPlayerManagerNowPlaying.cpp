@@ -6,6 +6,7 @@
 #include "platform/ArtworkFileCache.h"
 #include "platform/Bundle.h"
 #include "platform/Console.h"
+#include "platform/WorkThreads.h"
 #include "tags/EmbeddedArtwork.h"
 
 #include <QFutureWatcher>
@@ -157,7 +158,7 @@ void MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<AudioPlayer>
         info.player = player;
         m_services.nowPlaying->setNowPlayingInfo(info);
     });
-    watcher->setFuture(currentAlbumArt().then(QtFuture::Launch::Async,
+    watcher->setFuture(currentAlbumArt().then(WorkThreads::pool(),
         [](const AlbumArt &art) { return Artwork(art, ArtworkFileCache::store(art.data)); }));
 }
 
@@ -204,7 +205,7 @@ QFuture<AlbumArt> MediaPlayerManager::currentAlbumArt() const
     if (!m_audioPlayer || m_audioPlayer->path().isEmpty())
         return QtFuture::makeReadyFuture(AlbumArt::generic());
     const QString path = m_audioPlayer->path();
-    return QtConcurrent::run([path] {
+    return QtConcurrent::run(WorkThreads::pool(), [path] {
         QString error;
         const std::optional<QByteArray> image = EmbeddedArtwork::firstImage(path, &error);
         if (image)

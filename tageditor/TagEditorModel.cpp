@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "platform/MainThread.h"
 #include "platform/PictureVersions.h"
+#include "platform/WorkThreads.h"
 #include "tags/TagFileReader.h"
 #include "tags/TagMerge.h"
 #include "tageditor/TagReadStep.h"
@@ -134,7 +135,7 @@ void TagEditorModel::readAllTags(std::function<void()> done)
     // touched here; the worker goes on with the next file meanwhile. The outcomes
     // reach only a model that lives, and a model that is gone reads no further file.
     const MainThread::Guard guard(this);
-    QThreadPool::globalInstance()->start([this, guard, files = m_files, alive = m_alive, done = std::move(done)] {
+    WorkThreads::pool()->start([this, guard, files = m_files, alive = m_alive, done = std::move(done)] {
         for (qsizetype index = 0; index < files.size(); ++index) {
             if (!alive->load())
                 return;

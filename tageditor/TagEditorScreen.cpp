@@ -8,6 +8,7 @@
 #include "platform/PictureMemory.h"
 #include "platform/PosixFiles.h"
 #include "platform/SecurityScopedAccess.h"
+#include "platform/WorkThreads.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -211,7 +212,7 @@ void TagEditorScreen::photoPicked(const QString &path)
 void TagEditorScreen::loadPicture(const QString &path, Unreadable unreadable)
 {
     const quint64 token = ++m_pictureToken;
-    QThreadPool::globalInstance()->start([guard = MainThread::Guard(this), self = QPointer(this), path, token,
+    WorkThreads::pool()->start([guard = MainThread::Guard(this), self = QPointer(this), path, token,
                                           unreadable] {
         std::optional<QByteArray> bytes = readWholeFile(path);
         SecurityScopedAccess::stopAccessing(path);

@@ -222,7 +222,7 @@ int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path)
 }
 
 // The threads that put files in place: a pool of their own, because the batch that
-// waits for them runs on the shared one, whose threads may all be waiting so.
+// waits for them runs on the work pool, whose threads may all be waiting so.
 QThreadPool *commitPool()
 {
     static QThreadPool *pool = [] {

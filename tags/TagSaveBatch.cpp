@@ -1,5 +1,6 @@
 #include "tags/TagSaveBatch.h"
 
+#include "platform/WorkThreads.h"
 #include "tags/TagSaver.h"
 
 #include <QThreadPool>
@@ -77,7 +78,7 @@ void start(QList<std::pair<FSFile, TagSnapshot>> entries, const Tag &edited, Cal
     batch->remaining = batch->jobs.size();
     timespec began {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &began); // the clock the file system stamps files with
-    QThreadPool::globalInstance()->start([batch, began] {
+    WorkThreads::pool()->start([batch, began] {
         // What a killed save left goes before this save writes anything beside it, so
         // that only files older than this save are taken.
         QList<QString> paths;
@@ -85,7 +86,7 @@ void start(QList<std::pair<FSFile, TagSnapshot>> entries, const Tag &edited, Cal
             paths.append(job->file.path);
         TagFileWriter::removeLeftovers(paths, began);
         for (size_t i = 0; i < batch->jobs.size(); ++i) {
-            QThreadPool::globalInstance()->start([batch, i] {
+            WorkThreads::pool()->start([batch, i] {
                 TagSaver::Job &job = *batch->jobs[i];
                 if (batch->noRoom) {
                     job.again = true;

@@ -5,6 +5,7 @@
 #include "platform/ImageCodec.h"
 #include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "viewers/CodePayload.h"
 
 #include <QPointer>
@@ -52,7 +53,7 @@ void ImageViewerModel::load()
     if (m_probing || m_status != Status::loading || m_pictureSize.isValid())
         return;
     m_probing = true;
-    QThreadPool::globalInstance()->start([guard = MainThread::Guard(this), self = QPointer<ImageViewerModel>(this),
+    WorkThreads::pool()->start([guard = MainThread::Guard(this), self = QPointer<ImageViewerModel>(this),
                                           path = m_viewPath.file().path] {
         const QSize size = ImageCodec::imageSize(path);
         guard.post([self, size] {

@@ -4,6 +4,7 @@
 #include "platform/Console.h"
 #include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "viewers/TextFileReading.h"
 
 #include <QThreadPool>
@@ -46,7 +47,7 @@ void TextViewerModel::loadText()
     const quint64 token = ++m_loadToken;
     if (!wasLoading)
         Q_EMIT isLoadingChanged();
-    QThreadPool::globalInstance()->start([guard = MainThread::Guard(this), self = QPointer<TextViewerModel>(this),
+    WorkThreads::pool()->start([guard = MainThread::Guard(this), self = QPointer<TextViewerModel>(this),
                                           path = m_file.path, token] {
         TextFileReading::Result result = TextFileReading::read(path);
         QList<TextChunksModel::Piece> pieces;

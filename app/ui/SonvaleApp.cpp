@@ -30,6 +30,7 @@
 #include "platform/Console.h"
 #include "platform/SceneGraphChoice.h"
 #include "platform/TipStore.h"
+#include "platform/WorkThreads.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
 #include "platform/qt/QtPlaybackServices.h"
@@ -183,7 +184,7 @@ bool SonvaleApp::load()
     // While the QML loads and the graphics start, another core loads what the first
     // frame's pictures and texts will ask for: every image-format plugin (Qt Quick
     // lists them all on the first picture it reads) and the fonts.
-    QThreadPool::globalInstance()->start([] {
+    WorkThreads::pool()->start([] {
         (void)QImageReader::supportedImageFormats();
         (void)QFontMetricsF(QGuiApplication::font()).height();
     });

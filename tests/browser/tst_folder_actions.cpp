@@ -11,6 +11,7 @@
 #include "platform/IdleInhibitor.h"
 #include "platform/PictureLibrary.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "platform/qt/QtImageCodec.h"
 #include "zip_helpers.h"
 
@@ -86,7 +87,7 @@ struct Rig {
     {
         files.reset(); // waits for the extraction threads
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            WorkThreads::pool()->waitForDone();
             QCoreApplication::processEvents();
         }
         IdleInhibitor::install(previousInhibitor);

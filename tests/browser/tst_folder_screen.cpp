@@ -7,6 +7,7 @@
 #include "platform/PosixFiles.h"
 #include "platform/TipStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/WorkThreads.h"
 
 #include <QAbstractItemModelTester>
 #include <QSemaphore>
@@ -41,7 +42,7 @@ struct Rig {
     ~Rig()
     {
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            WorkThreads::pool()->waitForDone();
             QCoreApplication::processEvents();
         }
     }

@@ -1,4 +1,5 @@
 #include "playback_helpers.h"
+#include "platform/WorkThreads.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ FakeAudioPlayer *PlaybackRig::player() const
 void PlaybackRig::settle()
 {
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QCoreApplication::processEvents();
     }
 }

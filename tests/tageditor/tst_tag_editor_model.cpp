@@ -1,5 +1,6 @@
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
+#include "platform/WorkThreads.h"
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
 #include "tags/TagFileReader.h"
@@ -268,7 +269,7 @@ private Q_SLOTS:
         QSignalSpy pictures(&PictureVersions::instance(), &PictureVersions::changed);
         model->save();
         model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QCoreApplication::processEvents();
         for (const FSFile &file : files) {
             const TagSnapshot now = reread(file);
@@ -416,7 +417,7 @@ private Q_SLOTS:
             else
                 std::this_thread::sleep_for(std::chrono::microseconds(wait));
             model.reset();
-            QThreadPool::globalInstance()->waitForDone();
+            WorkThreads::pool()->waitForDone();
             QCoreApplication::processEvents(); // what the workers posted meets no model
             for (const FSFile &file : std::as_const(files))
                 QCOMPARE(reread(file).title, title);
@@ -428,8 +429,8 @@ private Q_SLOTS:
     void manySavesAtOnceOnFewThreads()
     {
         QTemporaryDir shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
-        const int threads = QThreadPool::globalInstance()->maxThreadCount();
-        QThreadPool::globalInstance()->setMaxThreadCount(2);
+        const int threads = WorkThreads::pool()->maxThreadCount();
+        WorkThreads::pool()->setMaxThreadCount(2);
         std::vector<std::unique_ptr<TagEditorModel>> models;
         for (int m = 0; m < 6; ++m) {
             QList<FSFile> files;
@@ -447,7 +448,7 @@ private Q_SLOTS:
         bool allSaved = true;
         for (const auto &model : models)
             allSaved = allSaved && waitFor(*model, SaveState::saved);
-        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+        WorkThreads::pool()->setMaxThreadCount(threads);
         QVERIFY(allSaved);
         for (const auto &model : models) {
             for (const FSFile &file : model->files())

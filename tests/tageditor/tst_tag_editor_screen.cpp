@@ -2,6 +2,7 @@
 #include "id3_helpers.h"
 #include "managers/NowPlayingBarManager.h"
 #include "platform/PictureMemory.h"
+#include "platform/WorkThreads.h"
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorScreen.h"
 #include "tageditor/TagFieldFilter.h"
@@ -68,7 +69,7 @@ private Q_SLOTS:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
     void cleanup()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QCoreApplication::processEvents();
     }
 
@@ -343,7 +344,7 @@ private Q_SLOTS:
             screen.photoPicked(i % 2 ? redPath : bluePath);
             screen.albumArtFilePicked(i % 2 ? bluePath : redPath);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QTRY_COMPARE(art(screen), red);
 
         // A picture that cannot be read: from Pictures it changes nothing; from a file it
@@ -351,11 +352,11 @@ private Q_SLOTS:
         const QString folder = m_dir->filePath(u"folder.png"_qs);
         QVERIFY(QDir().mkdir(folder));
         screen.photoPicked(folder);
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QTest::qWait(20);
         QCOMPARE(art(screen), red);
         screen.albumArtFilePicked(m_dir->filePath(u"missing.png"_qs));
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QTest::qWait(20);
         QCOMPARE(art(screen), red);
         screen.albumArtFilePicked(folder);
@@ -424,7 +425,7 @@ private Q_SLOTS:
         screen->save();
         screen.reset();
         QVERIFY(!bar.isKeyboardShowing());
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QCoreApplication::processEvents();
         for (const FSFile &f : files) {
             const TagFileReader::Result result = TagFileReader::read(f.path);

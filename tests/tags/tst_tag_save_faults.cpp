@@ -8,6 +8,7 @@
 #include "tags/TagSaver.h"
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
@@ -241,6 +242,27 @@ private Q_SLOTS:
             if (error != EIO)
                 QCOMPARE(count(lines, kNoRoom), attempts * m_files.size());
         }
+    }
+
+    // Saves wait on the disk; Qt's own threads stay free meanwhile, since the software
+    // scene graph draws each frame on them and would wait for a save to end.
+    void savesLeaveQtsThreadsFree()
+    {
+        makeFiles(4);
+        SmallVolume volume(1 << 30);
+        std::atomic<int> heldWhileWriting{-1};
+        std::atomic<bool> onQtsThread{false};
+        for (const FSFile &f : std::as_const(m_files)) {
+            volume.meanwhile(f.path, [&] {
+                heldWhileWriting = std::max(heldWhileWriting.load(), QThreadPool::globalInstance()->activeThreadCount());
+                if (QThreadPool::globalInstance()->contains(QThread::currentThread()))
+                    onQtsThread = true;
+            });
+        }
+        const Outcome outcome = saveAll();
+        QCOMPARE(outcome.notWritten.size(), 0);
+        QCOMPARE(heldWhileWriting.load(), 0);
+        QVERIFY(!onQtsThread);
     }
 
     // A file replaced, removed or written by someone else while its save runs: that

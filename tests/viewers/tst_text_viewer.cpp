@@ -3,6 +3,7 @@
 #include "model/ViewPath.h"
 #include "platform/Desktop.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "viewers/TextChunksModel.h"
 #include "viewers/TextFileReading.h"
 #include "viewers/TextSelection.h"
@@ -163,7 +164,7 @@ private Q_SLOTS:
         model->loadText();
         delete model;
         // The worker ends and posts to nobody.
-        QThreadPool::globalInstance()->waitForDone();
+        WorkThreads::pool()->waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(console.lines().isEmpty());
     }
