@@ -448,8 +448,7 @@ std::optional<Listing> list(const QString &path, const Control &control)
     close(dirfd);
     if (scratch.stopped)
         return std::nullopt;
-    for (const QString &line : scratch.lines)
-        Console::printLine(line);
+    Console::printLines(scratch.lines);
     return listing;
 }
 

@@ -58,6 +58,23 @@ void printLine(const QString &text)
     std::fflush(stderr);
 }
 
+void printLines(const QStringList &texts)
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_sink) {
+        for (const QString &text : texts)
+            g_sink(text);
+        return;
+    }
+    QByteArray lines;
+    for (const QString &text : texts) {
+        lines += debugForm(text).toUtf8();
+        lines += '\n';
+    }
+    std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
+    std::fflush(stderr);
+}
+
 Sink setSink(Sink sink)
 {
     QMutexLocker lock(&g_mutex);

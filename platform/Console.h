@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The one way the program writes a console line: the text in its quoted debug form
@@ -9,6 +10,8 @@
 namespace Console {
 
 void printLine(const QString &text);
+// Each text as printLine writes it, together: the lines of one task in one write.
+void printLines(const QStringList &texts);
 
 // The quoted debug form of a text, exactly as printLine writes it (without the line break).
 QString debugForm(const QString &text);

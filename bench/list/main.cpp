@@ -95,9 +95,10 @@ void printListing(const Listing &listing, qsizetype prefixSize, Output &out)
     static const QString dir = QStringLiteral("dir");
     for (const FilesystemObject &item : listing) {
         const FSDirectory *folder = item.asDirectory();
-        out.put(folder ? QStringView(dir) : QStringView(rawValue(item.file().type)));
+        const FSFile *file = item.asFile();
+        out.put(folder ? QStringView(dir) : QStringView(rawValue(file->type)));
         out.put('\t');
-        out.put(QStringView(item.path()).mid(prefixSize));
+        out.put(QStringView(folder ? folder->path : file->path).mid(prefixSize));
         out.put('\n');
         if (folder)
             printListing(folder->files, prefixSize, out);
