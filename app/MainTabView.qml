@@ -22,6 +22,7 @@ Item {
         navigationPath: NavigationManager.filesTabPath
         destination: function (value) { return Destinations.filesDestination(value) }
         rootComponent: Component { FilesView {} }
+        warmSources: ["browser/FolderView.qml"]
     }
 
     // The strip: the screen beneath, blurred and lightened, exactly under the bar.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Blocksmith
+import Sonvale
 
 // A StackView kept in step with one navigation path: one screen per value, pushed
 // when the path grows, popped when it shrinks; going back (the header's back button,
@@ -28,6 +29,17 @@ Item {
 
     // The ViewPath values the pushed screens stand for, bottom first.
     property var shownValues: []
+
+    // Screens a tap may open next (sources as `destination` gives them), compiled once
+    // the window is up and idle, so that the first opening of one does not compile it.
+    property var warmSources: []
+    property var warmComponents: []
+    Timer {
+        interval: 250
+        running: SonvaleApp.firstFrameShown && root.warmComponents.length === 0 && root.warmSources.length > 0
+        onTriggered: root.warmComponents = root.warmSources.map(
+            source => Qt.createComponent(root.componentUrl(source), Component.Asynchronous))
+    }
 
     function componentUrl(source) {
         return Qt.resolvedUrl("../" + source)

@@ -1,5 +1,8 @@
 // The reference for the start-up bench: a bare Qt Quick window in a program that links
-// Qt Quick only, exiting as soon as its first frame is swapped.
+// Qt Quick only, on the scene graph the application would choose here, exiting as soon
+// as its first frame is swapped.
+#include "platform/SceneGraphChoice.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -11,6 +14,8 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     QGuiApplication application(argc, argv);
+    if (SceneGraphChoice::choose(QProcessEnvironment::systemEnvironment()) == SceneGraphChoice::Backend::software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QQmlApplicationEngine engine;
     engine.loadData("import QtQuick\nimport QtQuick.Controls\nApplicationWindow { width: 430; height: 860; visible: true }");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
