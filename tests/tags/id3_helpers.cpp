@@ -1,5 +1,7 @@
 #include "id3_helpers.h"
 
+#include "common/SolidPictures.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -86,13 +88,7 @@ QByteArray tag(int version, const QByteArray &frames, quint8 flags, int padding)
 
 QByteArray image(int width, int height, quint32 rgb, const char *format)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(rgb);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return out;
+    return solidPictureBytes(width, height, QColor::fromRgb(rgb), format);
 }
 
 QByteArray png(int width, int height, quint32 rgb)

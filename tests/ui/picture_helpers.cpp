@@ -1,6 +1,7 @@
 #include "picture_helpers.h"
 
 #include "app/ui/PictureProvider.h"
+#include "common/SolidPictures.h"
 
 #include <QBuffer>
 #include <QQuickImageResponse>
@@ -24,11 +25,5 @@ QImage fetchPicture(PictureProvider &provider, const QString &url, const QSize &
 
 QByteArray solidPicture(int width, int height, const QColor &colour, const char *format)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return out;
+    return solidPictureBytes(width, height, colour, format);
 }
