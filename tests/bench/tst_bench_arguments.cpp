@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "zip_helpers.h"
@@ -18,7 +19,7 @@ class TestBenchArguments : public QObject
     Q_OBJECT
 
     QString m_bench;
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir; // its names are not all UTF-8
 
     QByteArray at(const QByteArray &relative) const { return QFile::encodeName(m_dir.path()) + '/' + relative; }
     void make(const QByteArray &relative, const QByteArray &data)
