@@ -1,5 +1,6 @@
 #include "Blocksmith/KitBundle.h"
 #include "Blocksmith/ResourceBundle.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 
 #include <QFile>
@@ -35,7 +36,7 @@ class TestKitBundle : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
     QString folder(const QString &name) const { return m_dir.filePath(name); }
 
 private Q_SLOTS:

@@ -1,4 +1,5 @@
 #include "browser/Attributions.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 
 #include <QDir>
@@ -177,8 +178,8 @@ private Q_SLOTS:
     // paragraphs add nothing; a licence two components share stands once.
     void machineReadableFilesAreReadByParagraph()
     {
-        QTemporaryDir docs;
-        QTemporaryDir licenses;
+        TemporaryFolder docs;
+        TemporaryFolder licenses;
         const QString copyright = QStringLiteral(
             "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
             "Upstream-Name: sample\n\n"
@@ -226,7 +227,7 @@ private Q_SLOTS:
 
     void missingCopyrightFileFailsNamingTheComponent()
     {
-        QTemporaryDir docs;
+        TemporaryFolder docs;
         for (const auto &component : kComponents) {
             for (const QString &package : component.packages) {
                 if (package != QLatin1String("libzbar0"))
@@ -242,8 +243,8 @@ private Q_SLOTS:
 
     void missingCommonLicenceFailsNamingTheComponent()
     {
-        QTemporaryDir docs;
-        QTemporaryDir licenses;
+        TemporaryFolder docs;
+        TemporaryFolder licenses;
         for (const auto &component : kComponents) {
             for (const QString &package : component.packages)
                 writeText(docs.filePath(package + QStringLiteral("/copyright")),
@@ -260,8 +261,8 @@ private Q_SLOTS:
     // as they are, as does a Latin-1 file.
     void textsKeepEveryCharacter()
     {
-        QTemporaryDir docs;
-        QTemporaryDir licenses;
+        TemporaryFolder docs;
+        TemporaryFolder licenses;
         const QString notice = QStringLiteral("Copyright © 2002 Lukáš Lalinský, 文字\n"
                                               "On Debian systems see /usr/share/common-licenses/LGPL-2.1.\n");
         const QString licence = QStringLiteral("Preamble\n\f\nTERMS AND CONDITIONS\n\f\nEnd\n");

@@ -1,6 +1,7 @@
 #include "browser/Destinations.h"
 #include "browser/FilesScreen.h"
 #include "browser_helpers.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "managers/NavigationManager.h"
@@ -32,7 +33,7 @@ class TestFilesScreen : public QObject
 private Q_SLOTS:
     void theCloudRowIsOfferedWhileSignedIn()
     {
-        QTemporaryDir cloud;
+        TemporaryFolder cloud;
         Rig rig;
         QVERIFY(!rig.screen.showsCloudRow());
         QSignalSpy rows(&rig.screen, &FilesScreen::showsCloudRowChanged);
@@ -80,7 +81,7 @@ private Q_SLOTS:
     void aPickedFolderIsOpenedWhenItCanBeRead()
     {
         QFETCH(bool, readable);
-        QTemporaryDir where;
+        TemporaryFolder where;
         const QString picked = readable ? BrowserFixture::folder(where.path(), "Disc #2 100%41 caf\xe9")
                                         : where.path() + QStringLiteral("/gone");
         Rig rig;

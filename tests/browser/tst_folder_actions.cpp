@@ -3,6 +3,7 @@
 #include "browser/FolderScreen.h"
 #include "browser_helpers.h"
 #include "common/ExtractionGate.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
@@ -819,7 +820,7 @@ private Q_SLOTS:
 
     void saveToPictures()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString source = file(tmp.path(), "Shots/red.png", picture());
         const QString pictures = tmp.path() + "/Pictures/Saved"; // missing: made
         const QString first = PictureLibrary::saveCopy(source, pictures);
@@ -844,7 +845,7 @@ private Q_SLOTS:
     void saveToPicturesFromTheMenu()
     {
         Rig rig;
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString pictures = tmp.path() + "/Pics";
         writeFile(qEnvironmentVariable("XDG_CONFIG_HOME") + "/user-dirs.dirs",
                   "XDG_PICTURES_DIR=\"" + PosixFiles::nativePath(pictures) + "\"\n");

@@ -1,6 +1,7 @@
 #include "browser/FileRow.h"
 #include "browser/FolderRows.h"
 #include "browser_helpers.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FolderListing.h"
 #include "platform/ImageSource.h"
@@ -202,7 +203,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, native);
         QFETCH(QString, shown);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         ConsoleCapture console;
         const QString path = BrowserFixture::file(tmp.path(), native, "1234");
         FolderRows rows;
@@ -219,7 +220,7 @@ private Q_SLOTS:
 
     void theSizeLineIsReadEachTime()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString path = BrowserFixture::file(tmp.path(), "song.mp3", QByteArray(2500, 'x'));
         ConsoleCapture console;
         FolderRows rows;
@@ -239,7 +240,7 @@ private Q_SLOTS:
 
     void aLinkToAFolderIsNotAFolderRow()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         ConsoleCapture console;
         BrowserFixture::folder(tmp.path(), "real");
         BrowserFixture::file(tmp.path(), "real/in.mp3");

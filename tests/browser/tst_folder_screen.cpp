@@ -1,5 +1,6 @@
 #include "browser/FolderScreen.h"
 #include "browser_helpers.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
@@ -70,7 +71,7 @@ struct Rig {
         return screen(ViewPath::fileBrowser(FSDirectory{PosixFiles::displayName(path), path, {}}, std::nullopt));
     }
 
-    QTemporaryDir cloudRoot;
+    TemporaryFolder cloudRoot;
     ConsoleCapture console;
     std::unique_ptr<FilesystemManager> files;
     MediaPlayerManager player;

@@ -1,5 +1,6 @@
 #include "browser/PlaylistEntries.h"
 #include "browser/PlaylistScreen.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/PlaylistManager.h"
 #include "model/ViewPath.h"
@@ -38,7 +39,7 @@ class TestPlaylistScreen : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_music;
+    TemporaryFolder m_music;
     std::unique_ptr<PlaylistManager> m_store;
 
     QString song(const QString &name, int bytes = 1500)

@@ -9,5 +9,6 @@
 class TemporaryFolder : public QTemporaryDir
 {
 public:
+    using QTemporaryDir::QTemporaryDir;
     ~TemporaryFolder() { PosixFiles::removeItem(path()); }
 };

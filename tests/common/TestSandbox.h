@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TemporaryFolder.h"
 #include "platform/Console.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ public:
     QString root() const { return m_root.path(); }
 
 private:
-    QTemporaryDir m_root;
+    TemporaryFolder m_root;
 };
 
 // Collects the console lines printed while it lives.

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "platform/MainThread.h"
@@ -29,7 +30,7 @@ void extractThenEnd(int argc, char **argv, const QByteArray &archiveBytes, TextE
                     const QString &line = {})
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir tmp;
+    TemporaryFolder tmp;
     const QString archive = tmp.filePath(QStringLiteral("Album.zip"));
     writeFile(archive, archiveBytes);
     ThreadSafeConsole console;

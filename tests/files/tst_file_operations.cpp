@@ -139,7 +139,7 @@ class TestFileOperations : public QObject
 private Q_SLOTS:
     void renameFileKeepsTheListedExtension()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("Song.MP3")), "audio");
         FilesystemManager manager;
         ConsoleCapture console;
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, result);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(from + QStringLiteral(".mp3")), "x");
         FilesystemManager manager;
         ConsoleCapture console;
@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, newName);
         QFETCH(QString, description);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("inner"));
         writeFile(tmp.filePath(QStringLiteral("inner/Song.mp3")), "song");
         writeFile(tmp.filePath(QStringLiteral("inner/Other.mp3")), "other");
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void renamingAPlaceholderNotDownloadedFails()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral(".Song.mp3.icloud")), "");
         FilesystemManager manager;
         const Listing listing = manager.files(tmp.path());
@@ -224,7 +224,7 @@ private Q_SLOTS:
 
     void renameDirectoryMovesTheWholeTree()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Albums/One"));
         writeFile(tmp.filePath(QStringLiteral("Albums/One/a.mp3")), "a");
         FilesystemManager manager;
@@ -250,7 +250,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, newName);
         QFETCH(QString, description);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Albums"));
         QDir(tmp.path()).mkpath(QStringLiteral("Empty"));
         writeFile(tmp.filePath(QStringLiteral("Albums/a.mp3")), "a");
@@ -266,7 +266,7 @@ private Q_SLOTS:
 
     void deleteRemovesFilesAndWholeFolders()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Tree/a/b"));
         writeFile(tmp.filePath(QStringLiteral("Tree/a/b/deep.mp3")), "x");
         writeFile(tmp.filePath(QStringLiteral("Tree/.hidden")), "x");
@@ -287,7 +287,7 @@ private Q_SLOTS:
     // touching what they point to.
     void deleteNeverFollowsLinks()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Outside/keep"));
         writeFile(tmp.filePath(QStringLiteral("Outside/keep/precious.mp3")), "precious");
         QDir(tmp.path()).mkpath(QStringLiteral("Folder"));
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QFETCH(QString, locked);
         QFETCH(QString, volume);
         QFETCH(QString, line);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Folder/inner"));
         writeFile(tmp.filePath(QStringLiteral("Folder/other.mp3")), "other");
         writeFile(tmp.filePath(QStringLiteral("Folder/inner/song.mp3")), "song");
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QStringList, lines);
         QFETCH(QStringList, after);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("file")), "keep");
         FilesystemManager manager;
         ConsoleCapture console;
@@ -486,7 +486,7 @@ private Q_SLOTS:
 
     void placeholderFilesReplaceWhatWasThere()
     {
-        QTemporaryDir container;
+        TemporaryFolder container;
         QDir(container.path()).mkpath(QStringLiteral("Documents"));
         qputenv("SONVALE_CLOUD_CONTAINER", QFile::encodeName(container.path()));
         FilesystemManager manager;

@@ -85,7 +85,7 @@ class TestFolderListing : public QObject
 private Q_SLOTS:
     void listsFoldersFirstThenFilesByKindAndName()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString root = tmp.path();
         QDir(root).mkpath(QStringLiteral("Sub"));
         QDir(root).mkpath(QStringLiteral(".cache"));
@@ -137,7 +137,7 @@ private Q_SLOTS:
 
     void filesOfOneKindAndNameKeepThePlatformOrder()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         for (const QString &name : {QStringLiteral("a.mp3"), QStringLiteral("a.m4a"), QStringLiteral("a.wav")})
             touch(tmp.filePath(name));
         QStringList expected;
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
     void printsOneLinePerFolderReadWithItsFileUrl()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString folder = tmp.filePath(QStringLiteral("My #1 Caf\u00e9 [50%?]"));
         QDir().mkpath(folder + QStringLiteral("/Inner"));
         const QString base = QUrl::fromLocalFile(tmp.path()).toString(QUrl::FullyEncoded);
@@ -254,7 +254,7 @@ private Q_SLOTS:
     {
         QFETCH(SpecialFiles::Kind, kind);
         QFETCH(bool, listed);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         touch(tmp.filePath(QStringLiteral("song.mp3")));
         const QString why = SpecialFiles::make(kind, QFile::encodeName(tmp.filePath(QStringLiteral("special.mp3"))));
         if (!why.isEmpty())
@@ -291,7 +291,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, withDirectory);
         FilesystemManager manager;
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString missing = tmp.filePath(QStringLiteral("gone"));
         manager.setDirectory(withDirectory ? std::optional<QString>(missing) : std::nullopt);
         ConsoleCapture console;
@@ -302,7 +302,7 @@ private Q_SLOTS:
 
     void folderThatCannotBeListedIsPrintedAndEmpty()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         touch(tmp.filePath(QStringLiteral("file.mp3")));
         FilesystemManager manager;
         ConsoleCapture console;
@@ -325,7 +325,7 @@ private Q_SLOTS:
         QFETCH(bool, byPermission);
         if (byPermission && geteuid() == 0)
             QSKIP("permissions do not bind the super-user");
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Locked"));
         touch(tmp.filePath(QStringLiteral("Locked/in.mp3")));
         FilesystemManager manager;
@@ -358,7 +358,7 @@ private Q_SLOTS:
 
     void symbolicLinksAreNeverFollowed()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString root = tmp.path();
         QDir(root).mkpath(QStringLiteral("Real"));
         touch(root + QStringLiteral("/Real/song.mp3"));
@@ -427,7 +427,7 @@ private Q_SLOTS:
     {
         QFETCH(int, bound);
         QFETCH(bool, whole);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString root = tmp.path();
         QDir(root).mkpath(QStringLiteral("Sub"));
         for (const char *name : {"a.mp3", "b.txt", "c.docx", "Sub/inner.pdf", "Sub/x.docx"})
@@ -451,7 +451,7 @@ private Q_SLOTS:
 
     void aCancelledListingEndsWithNone()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Sub/Deeper"));
         touch(tmp.filePath(QStringLiteral("Sub/Deeper/a.mp3")));
         std::atomic<bool> cancelled{false};
@@ -465,7 +465,7 @@ private Q_SLOTS:
     // of what was read is listed, rather than files that are gone.
     void aFolderRemovedWhileItIsReadListsEmpty()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString folder = tmp.filePath(QStringLiteral("Going"));
         QDir(folder).mkpath(QStringLiteral("Inner"));
         for (const char *name : {"a.mp3", "b.mp3", "Inner/c.mp3"})
@@ -482,7 +482,7 @@ private Q_SLOTS:
 
     void cloudDocumentsFolderFollowsTheContainer()
     {
-        QTemporaryDir container;
+        TemporaryFolder container;
         qputenv("SONVALE_CLOUD_CONTAINER", QFile::encodeName(container.path()));
         {
             FilesystemManager manager;

@@ -1,4 +1,5 @@
 #include "common/ExtractionGate.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, archiveName);
         QFETCH(QString, folderName);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString archive = tmp.filePath(archiveName);
         writeFile(archive, buildZip({{"Disc/01.mp3", textBytes(300000, 1)}, {"cover.jpg", noiseBytes(2000, 2), false}}));
         FilesystemManager manager;
@@ -165,7 +166,7 @@ private Q_SLOTS:
 
     void shiftJisNamesFromRawBytes()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         // "ソング/表.txt" and "予定~\.txt": 0x5C as a trail byte, and as the character itself.
         writeFile(tmp.filePath(QStringLiteral("j.zip")),
                   buildZip({{"\x83\x5c\x83\x93\x83\x4f/\x95\x5c.txt", "a"}, {"\x97\x5c\x92\xe8~\\.txt", "b"}}));
@@ -180,7 +181,7 @@ private Q_SLOTS:
     // written; the UTF-8 attempt reuses the folder with a fresh progress object.
     void utf8AttemptFollowsAFailedShiftJisAttempt()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"plain.txt", "p"}, {"\xe3\x81\x82.txt", "a"}}));
         FilesystemManager manager;
         ThreadSafeConsole console;
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(int, encoding);
         QFETCH(QString, description);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString archive = tmp.filePath(QStringLiteral("Album.zip"));
         if (kind == QLatin1String("damaged"))
             writeFile(archive, buildZip({{"a.txt", "fine"}, {"b.txt", textBytes(4000, 1), true, false, 0100644, true}}));
@@ -261,7 +262,7 @@ private Q_SLOTS:
     // ".zip" would extract into the folder that holds it: refused, nothing made.
     void archiveWithoutNameIsRefused()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral(".zip")), buildZip({{"a.txt", "a"}}));
         FilesystemManager manager;
         ThreadSafeConsole console;
@@ -280,7 +281,7 @@ private Q_SLOTS:
 
     void reusedFolderKeepsWhatItHeld()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Album"));
         writeFile(tmp.filePath(QStringLiteral("Album/mine.txt")), "mine");
         writeFile(tmp.filePath(QStringLiteral("Album/song.mp3")), "my song");
@@ -300,7 +301,7 @@ private Q_SLOTS:
     // tree; what was there before (even in that mis-decoded folder) stays.
     void failedShiftJisAttemptLeavesNothingBehind()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString dest = tmp.filePath(QStringLiteral("Album"));
         const QString misread = QStringLiteral("Caf\uff83\uff69");
         QDir(tmp.path()).mkpath(QStringLiteral("Album/") + misread);
@@ -336,7 +337,7 @@ private Q_SLOTS:
     // Both attempts fail: the folder keeps what it held, and nothing else.
     void failedAttemptsLeaveWhatWasThere()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Album"));
         writeFile(tmp.filePath(QStringLiteral("Album/mine.txt")), "mine");
         writeFile(tmp.filePath(QStringLiteral("Album.zip")),
@@ -351,7 +352,7 @@ private Q_SLOTS:
     // A FIFO named like an archive is refused at once: no attempt blocks on it.
     void fifoArchiveFailsAtOnce()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString archive = tmp.filePath(QStringLiteral("q.zip"));
         QCOMPARE(mkfifo(QFile::encodeName(archive).constData(), 0644), 0);
         const auto [log, lines] = extractToTheEnd(archive, TextEncoding::shiftJIS);
@@ -376,7 +377,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, folder);
         QFETCH(QByteArray, archive);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QByteArray base = QFile::encodeName(tmp.path());
         if (!folder.isEmpty()) {
             base += '/' + folder;
@@ -398,7 +399,7 @@ private Q_SLOTS:
     // A damaged archive of such a name: the description names its bytes, escaped.
     void descriptionsShowUndecodableNamesReadably()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QByteArray archive = QFile::encodeName(tmp.path()) + "/\xff.zip";
         writeNative(archive, "not an archive");
         const auto [log, lines] = extractToTheEnd(PosixFiles::pathFromNative(archive), TextEncoding::utf8);
@@ -407,7 +408,7 @@ private Q_SLOTS:
 
     void cancellingStopsWithoutCallbacks()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 4);
         FilesystemManager manager;
         ThreadSafeConsole console;
@@ -431,7 +432,7 @@ private Q_SLOTS:
     // started is honoured: no second attempt, no callbacks.
     void cancelBetweenTheAttemptsIsHonoured()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"\xe3\x81\x82.txt", "a"}}));
         FilesystemManager manager;
         ThreadSafeConsole console;
@@ -460,7 +461,7 @@ private Q_SLOTS:
     void callbacksReachOnlyALiveContext()
     {
         QFETCH(QByteArray, name);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QList<ZipEntrySpec> entries;
         for (int i = 0; i < 6; ++i)
             entries.append({QByteArray::number(i) + name, QByteArray(2 * 1024 * 1024, char('a' + i))});
@@ -490,7 +491,7 @@ private Q_SLOTS:
         constexpr int kRounds = 120;
         constexpr int kEntries = 8;
         constexpr qint64 kEntrySize = 48 * 1024;
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QList<ZipEntrySpec> entries;
         for (int i = 0; i < kEntries; ++i)
             entries.append({QByteArray("e") + QByteArray::number(i), textBytes(kEntrySize, unsigned(i))});
@@ -555,7 +556,7 @@ private Q_SLOTS:
     {
         QFETCH(int, encoding);
         QFETCH(QString, outcome);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip({{"a.txt", "a"}}));
         ZipThreads::refuseNextStarts(1);
         const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding(encoding));
@@ -573,7 +574,7 @@ private Q_SLOTS:
     // Destroying the manager mid-extraction stops the work and waits for it.
     void managerGoesAwayCleanly()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeBigArchive(tmp.filePath(QStringLiteral("Big.zip")), 4);
         ExtractionLog log;
         ThreadSafeConsole console;

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/Cp932.h"
 #include "platform/ExtractionProgress.h"
@@ -193,7 +194,7 @@ private Q_SLOTS:
             expected.insert(QStringLiteral("empty.txt"), {});
             archive = buildZip(entries);
         }
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("a.zip")), archive);
         QDir(tmp.path()).mkpath(QStringLiteral("a"));
         const Extraction result = extract(tmp.filePath(QStringLiteral("a.zip")), tmp.filePath(QStringLiteral("a")),
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QFETCH(bool, utf8Flag);
         QFETCH(int, encoding);
         QFETCH(QString, written);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("n.zip")),
                   buildZip({{"first.txt", "1"}, {raw, "data", true, utf8Flag}}));
         QDir(tmp.path()).mkpath(QStringLiteral("n"));
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, linkTarget);
         QFETCH(QString, error);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("deep/u"));
         const QString archive = tmp.filePath(QStringLiteral("deep/u.zip"));
         ZipEntrySpec bad{name, linkTarget.isEmpty() ? QByteArray("evil") : linkTarget, false};
@@ -296,7 +297,7 @@ private Q_SLOTS:
 
     void linksThatStayInsideAreMade()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("l"));
         writeFile(tmp.filePath(QStringLiteral("l.zip")),
                   buildZip({{"sub/song.mp3", "song"}, {"sub/again.mp3", "song.mp3", false, false, kLink},
@@ -312,7 +313,7 @@ private Q_SLOTS:
     // folder of that name gets a free name instead, and outside stays empty.
     void existingLinksAreNotFollowed()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("outside"));
         QDir(tmp.path()).mkpath(QStringLiteral("Album"));
         QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside")), tmp.filePath(QStringLiteral("Album/music"))));
@@ -334,7 +335,7 @@ private Q_SLOTS:
     void destinationThatIsNoFolderFails()
     {
         QFETCH(bool, link);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("outside"));
         if (link)
             QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside")), tmp.filePath(QStringLiteral("Album"))));
@@ -352,7 +353,7 @@ private Q_SLOTS:
     // and so does a folder of the archive whose name a file holds.
     void takenNamesAreKept()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QDir(tmp.path()).mkpath(QStringLiteral("Album"));
         writeFile(tmp.filePath(QStringLiteral("Album/song.mp3")), "mine");
         writeFile(tmp.filePath(QStringLiteral("Album/Sub")), "a file where the archive has a folder");
@@ -424,7 +425,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, archive);
         QFETCH(QString, error);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("c.zip")), archive);
         QDir(tmp.path()).mkpath(QStringLiteral("c"));
         const Extraction result = extract(tmp.filePath(QStringLiteral("c.zip")), tmp.filePath(QStringLiteral("c")),
@@ -461,7 +462,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, archive);
         QFETCH(QString, error);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("t.zip")), archive);
         QDir(tmp.path()).mkpath(QStringLiteral("t"));
         const Extraction result = extract(tmp.filePath(QStringLiteral("t.zip")), tmp.filePath(QStringLiteral("t")),
@@ -483,7 +484,7 @@ private Q_SLOTS:
     void failedAttemptTakesAwayWhatItMade()
     {
         QFETCH(int, threads);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString dest = tmp.filePath(QStringLiteral("A"));
         QDir(tmp.path()).mkpath(QStringLiteral("A/Disc"));
         writeFile(dest + QStringLiteral("/mine.txt"), "mine");
@@ -529,7 +530,7 @@ private Q_SLOTS:
                             textBytes(1000 + depth, unsigned(depth))});
         if (damaged)
             entries.append({(folder + '/').repeated(kDepth / 2) + "bad.txt", "x", false, false, 0100644, true});
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("deep.zip")), buildZip(entries));
         const QString dest = tmp.filePath(QStringLiteral("deep"));
         QDir(tmp.path()).mkpath(QStringLiteral("deep"));
@@ -564,7 +565,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         const QString archive = tmp.filePath(QStringLiteral("q.zip"));
         const QByteArray path = QFile::encodeName(archive);
         writeFile(tmp.filePath(QStringLiteral("real.zip")), buildZip({{"a.txt", "a"}}));
@@ -608,7 +609,7 @@ private Q_SLOTS:
     void refusedHelperThreadsLeaveTheWorkToFewer()
     {
         QFETCH(int, refused);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("r.zip")), archiveOf(12));
         QDir(tmp.path()).mkpath(QStringLiteral("r"));
         ZipThreads::refuseNextStarts(refused);
@@ -643,7 +644,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, error);
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("d.zip")), bytes);
         QDir(tmp.path()).mkpath(QStringLiteral("d"));
         const Extraction result = extract(tmp.filePath(QStringLiteral("d.zip")), tmp.filePath(QStringLiteral("d")),
@@ -658,7 +659,7 @@ private Q_SLOTS:
 
     void progressReachesOneAndCancelStops()
     {
-        QTemporaryDir tmp;
+        TemporaryFolder tmp;
         QList<ZipEntrySpec> entries;
         for (int i = 0; i < 8; ++i)
             entries.append({QByteArray("big") + QByteArray::number(i), QByteArray(3 * 1024 * 1024, char('a' + i))});

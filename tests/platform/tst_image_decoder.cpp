@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/ImageCodec.h"
 #include "platform/PosixFiles.h"
@@ -136,7 +137,7 @@ private Q_SLOTS:
         const QByteArray data = heic(320, 240);
         if (data.isEmpty())
             QSKIP("libheif here has no HEVC encoder to make the fixture");
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = dir.filePath(QStringLiteral("photo.heic"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -199,7 +200,7 @@ private Q_SLOTS:
 
     void filesByExactNameAndNeverBlocking()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xe9.png";
         QFile file(QFile::decodeName(QFile::encodeName(dir.path()) + "/tmp.png"));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/FileErrors.h"
 #include "platform/FileHandle.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(int, error);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QByteArray root = QFile::encodeName(dir.path()) + '/';
         const auto at = [&](const char *n) { return QByteArray(root + n); };
         QFile song(dir.filePath(QStringLiteral("song.mp3")));

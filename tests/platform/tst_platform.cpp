@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/Bundle.h"
 #include "platform/CloudContainer.h"
@@ -71,7 +72,7 @@ private Q_SLOTS:
 
     void coordinatorRunsAccessorOrFails()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString target = dir.filePath(QStringLiteral("new.json"));
         QString seen;
         QCOMPARE(FileCoordinator::coordinateWriting(target, [&](const QString &p) { seen = p; }), QString());

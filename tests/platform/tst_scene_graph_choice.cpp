@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "platform/SceneGraphChoice.h"
 
 #include <QFile>
@@ -71,7 +72,7 @@ private Q_SLOTS:
             const qsizetype equals = pair.indexOf(QLatin1Char('='));
             env.insert(pair.left(equals), pair.mid(equals + 1));
         }
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         QVERIFY(dir.isValid());
         QString nodeDir = dir.path() + QStringLiteral("/dri");
         if (nodes == QStringList{QStringLiteral("-")}) {

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "platform/qt/TextAndCodeAnalyzer.h"
 
 #include <QGuiApplication>
@@ -62,7 +63,7 @@ private Q_SLOTS:
 
     void whatCannotBeReadIsDescribed()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const ImageAnalysisOutcome missing = m_analyzer->analyze(dir.filePath(QStringLiteral("gone.png")), [] { return false; });
         QVERIFY(!missing.analysis);
         QVERIFY2(missing.failure.startsWith(QStringLiteral("“gone.png” couldn’t be opened")), qPrintable(missing.failure));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TemporaryFolder.h"
 #include "managers/MediaPlayerManager.h"
 #include "platform/FakeAudioPlayer.h"
 
@@ -19,7 +20,7 @@ struct PlaybackRig
     std::shared_ptr<FakeAudioPlayerFactory> players;
     PlaybackServices services;
     std::unique_ptr<MediaPlayerManager> manager;
-    QTemporaryDir directory;
+    TemporaryFolder directory;
 
     // An audio file in the rig's own folder, created when missing as untagged MPEG
     // audio (so looking for its tag or artwork finds none and prints nothing).

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "tags/EmbeddedArtwork.h"
 #include "platform/qt/QtImageCodec.h"
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, extension);
         QFETCH(QByteArray, content);
         QFETCH(bool, found);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = dir.filePath(QStringLiteral("file.") + extension);
         QVERIFY(Fixture::write(path, content));
         QString error;

@@ -20,7 +20,7 @@ class TestQtPlayer : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
 
     QString fixture(const QString &name, const QByteArray &content)
     {

@@ -1,4 +1,5 @@
 #include "common/SpecialFiles.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/PlaylistManager.h"
 #include "model/PlaylistsFile.h"
@@ -40,7 +41,7 @@ class TestPlaylistManager : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_cloud;
+    std::unique_ptr<TemporaryFolder> m_cloud;
 
     static QString documents()
     {
@@ -94,7 +95,7 @@ private Q_SLOTS:
         UserDefaults::standard().remove(kKey);
         UserDefaults::standard().remove(QStringLiteral("CloudContainerPath"));
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-        m_cloud = std::make_unique<QTemporaryDir>();
+        m_cloud = std::make_unique<TemporaryFolder>();
         QVERIFY(m_cloud->isValid());
         signIn(false);
     }
@@ -509,7 +510,7 @@ private Q_SLOTS:
         QFETCH(bool, cloud);
         QFETCH(QString, linkText);
         QFETCH(QString, made);
-        QTemporaryDir base;
+        TemporaryFolder base;
         const QString docs = base.filePath(QStringLiteral("docs"));
         QVERIFY(QDir().mkpath(docs + QStringLiteral("/sub")) && QDir().mkpath(base.filePath(QStringLiteral("kept"))));
         // The documents folder itself reached through a link, as a chain's first hop.

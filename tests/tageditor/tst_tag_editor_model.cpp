@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "platform/WorkThreads.h"
@@ -26,7 +27,7 @@ class TestTagEditorModel : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryFolder> m_dir;
 
     FSFile mp3(const QString &name, const QByteArray &bytes)
     {
@@ -59,7 +60,7 @@ class TestTagEditorModel : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QtImageCodec::install(); }
-    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void init() { m_dir = std::make_unique<TemporaryFolder>(); }
 
     void untaggedFileGetsAnEmptyTag()
     {
@@ -397,7 +398,7 @@ private Q_SLOTS:
     void saveEndsWhenTheModelGoesAtAnyMoment()
     {
         // On a RAM file system: the flushes of a durable save are not what is tested.
-        QTemporaryDir shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
+        TemporaryFolder shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
         QList<FSFile> files;
         for (int i = 0; i < 4; ++i) {
             const QString path = shm.filePath(QStringLiteral("s%1.mp3").arg(i));
@@ -428,7 +429,7 @@ private Q_SLOTS:
     // files to go in place, and none waits on threads the others hold.
     void manySavesAtOnceOnFewThreads()
     {
-        QTemporaryDir shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
+        TemporaryFolder shm(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/sonvale-XXXXXX") : QString());
         const int threads = WorkThreads::pool()->maxThreadCount();
         WorkThreads::pool()->setMaxThreadCount(2);
         std::vector<std::unique_ptr<TagEditorModel>> models;

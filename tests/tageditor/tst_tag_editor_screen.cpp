@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "managers/NowPlayingBarManager.h"
@@ -25,7 +26,7 @@ class TestTagEditorScreen : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryFolder> m_dir;
 
     FSFile mp3(const QString &name, const QByteArray &frames)
     {
@@ -66,7 +67,7 @@ class TestTagEditorScreen : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QtImageCodec::install(); }
-    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void init() { m_dir = std::make_unique<TemporaryFolder>(); }
     void cleanup()
     {
         WorkThreads::pool()->waitForDone();

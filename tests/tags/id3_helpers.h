@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TemporaryFolder.h"
 #include "model/FSFile.h"
 
 #include <QByteArray>
@@ -49,7 +50,7 @@ public:
     FSFile add(const QByteArray &bytes);
 
 private:
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
     int m_count = 0;
 };
 

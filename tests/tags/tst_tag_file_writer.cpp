@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "tags/TagFileWriter.h"
@@ -52,7 +53,7 @@ class TestTagFileWriter : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
     const QByteArray m_newTag = tag(3, frame(3, "TIT2", latin1("New")), 0, 2048);
 
     QString path(const QString &name) const { return m_dir.filePath(name); }

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "tags/TagFileReader.h"
@@ -14,7 +15,7 @@ class TestTagReader : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
     int m_count = 0;
 
     QString fileWith(const QByteArray &bytes)

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "platform/qt/QtImageCodec.h"
@@ -95,7 +96,7 @@ class TestTagSaveFaults : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TemporaryFolder> m_dir;
     QList<FSFile> m_files;
     QList<QByteArray> m_old;      // each file's bytes before the save
     QList<QByteArray> m_new;      // and after a save of the edit
@@ -105,7 +106,7 @@ class TestTagSaveFaults : public QObject
     // Tagged files as a user has them: title, album, track and a front cover.
     void makeFiles(int count)
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_dir = std::make_unique<TemporaryFolder>();
         m_files.clear();
         m_old.clear();
         m_new.clear();

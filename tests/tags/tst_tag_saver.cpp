@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "platform/ImageCodec.h"
@@ -75,7 +76,7 @@ class TestTagSaver : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
 
 private Q_SLOTS:
     void initTestCase() { QtImageCodec::install(); }

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "tags/Id3v23Serializer.h"
@@ -173,7 +174,7 @@ private Q_SLOTS:
         f.composer = QStringLiteral("Comp");
         f.disc = TagPosition{2, std::nullopt};
         f.year = 2024;
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = dir.filePath(QStringLiteral("a.mp3"));
         QVERIFY(Id3Fixture::write(path, Id3v23Serializer::render(f).bytes + Id3Fixture::mpegAudio()));
 

@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "tags/Id3v23Serializer.h"
@@ -20,7 +21,7 @@ class TestTagsHarness : public QObject
     Q_OBJECT
 
     QString m_bench;
-    QTemporaryDir m_dir;
+    TemporaryFolder m_dir;
 
     struct Run
     {
@@ -92,7 +93,7 @@ private Q_SLOTS:
     void interruptedSaveLeavesEachFileOldOrNew()
     {
         constexpr int kFiles = 40;
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         QStringList paths;
         QList<QByteArray> before;
         QList<QByteArray> after;

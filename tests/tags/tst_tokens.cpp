@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/AppInfo.h"
 #include "platform/Bundle.h"
@@ -156,7 +157,7 @@ private Q_SLOTS:
 
     void digitTableOfTheWrongShape()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const auto load = [&](const QByteArray &json) {
             QFile f(dir.filePath(QStringLiteral("t.json")));
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);

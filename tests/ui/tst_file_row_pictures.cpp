@@ -1,5 +1,6 @@
 #include "app/ui/PictureProvider.h"
 #include "browser/FolderRows.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "picture_helpers.h"
 #include "managers/FolderListing.h"
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(QByteArray, data);
         QFETCH(QString, shown);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         write(dir.filePath(QString::fromUtf8(name)), data);
         ConsoleCapture console;
         FolderRows rows;

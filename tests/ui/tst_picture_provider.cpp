@@ -1,4 +1,5 @@
 #include "app/ui/PictureProvider.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "picture_helpers.h"
 #include "platform/ImageSource.h"
@@ -56,7 +57,7 @@ private Q_SLOTS:
 
     void servesFilesAtTheAskedSizeByTheirExactName()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, "Disc #2 caf\xe9 100%41.png", png(400, 200));
         PictureProvider provider;
         const QImage image = fetch(provider, ImageSource::file(path), QSize(100, 100));
@@ -86,7 +87,7 @@ private Q_SLOTS:
 
     void aThumbnailIsDecodedOnceWhileItsFileIsUnchanged()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, "cover.png", png(300, 300));
         PictureProvider provider;
         QCOMPARE(fetch(provider, ImageSource::file(path), QSize(100, 100)).size(), QSize(100, 100));
@@ -112,7 +113,7 @@ private Q_SLOTS:
     void aChangedFileIsShownAnew()
     {
         QFETCH(QString, change);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         // BMP: pictures of one size are files of one size, whatever their colour.
         const QString path = writeFile(dir, "Photo.bmp", bmp(40, 40, Qt::blue));
         const QByteArray native = PosixFiles::nativePath(path);
@@ -171,7 +172,7 @@ private Q_SLOTS:
     void whatDoesNotDecodeGivesNoPicture()
     {
         QFETCH(QByteArray, data);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         PictureProvider provider;
         QVERIFY(fetch(provider, ImageSource::file(writeFile(dir, "broken.png", data)), QSize(100, 100)).isNull());
         QVERIFY(fetch(provider, ImageSource::file(dir.filePath(QStringLiteral("missing.png"))), QSize(100, 100)).isNull());
@@ -179,7 +180,7 @@ private Q_SLOTS:
 
     void artworkFallsBackToTheGenericAlbum()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         ConsoleCapture console;
         const QString path = writeFile(dir, "song.mp3", QByteArray(4096, '\0'));
         PictureProvider provider;
@@ -190,7 +191,7 @@ private Q_SLOTS:
 
     void aCancelledRequestStillFinishes()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, "cover.png", png(64, 64));
         PictureProvider provider;
         QQuickImageResponse *response
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(QPoint, cutAway);
         QFETCH(QPoint, kept);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, "wide.png", solidPng(400, 200, Qt::blue));
         PictureProvider provider;
         const QImage image = fetch(provider, ImageSource::rounded(ImageSource::file(path), 10, crop), QSize(100, 100));
@@ -237,7 +238,7 @@ private Q_SLOTS:
     // and faded to 30 %, once, where it is decoded.
     void blursBackdropsOnceWhereTheyAreDecoded()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         ConsoleCapture console;
         const QString path = writeFile(dir, "song.mp3", QByteArray(4096, '\0'));
         PictureProvider provider;

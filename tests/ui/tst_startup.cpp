@@ -1,4 +1,5 @@
 #include "app/ui/SonvaleApp.h"
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "managers/NavigationManager.h"
@@ -19,7 +20,7 @@ class TestStartup : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_cloud;
+    TemporaryFolder m_cloud;
 
     static QString placeholderName() { return Bundle::main().localizedString(QStringLiteral("Shared.DropFilesFileName")); }
 
@@ -95,7 +96,7 @@ private Q_SLOTS:
 
     void cloudWithoutDocumentsFolderWritesNothingThere()
     {
-        QTemporaryDir container;
+        TemporaryFolder container;
         qputenv("SONVALE_CLOUD_CONTAINER", QFile::encodeName(container.path()));
         FilesystemManager manager;
         QVERIFY(manager.cloudDocumentsDirectoryURL());
@@ -106,7 +107,7 @@ private Q_SLOTS:
 
     void documentsFolderThatCannotBeMade()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QByteArray oldData = qgetenv("XDG_DATA_HOME");
         QFile blocker(dir.filePath(QStringLiteral("file")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

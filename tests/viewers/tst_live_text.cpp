@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "model/ViewPath.h"
 #include "platform/Desktop.h"
@@ -111,7 +112,7 @@ private Q_SLOTS:
     {
         FakeAnalyzer::Log log;
         LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); });
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         QCOMPARE(log.made.load(), 0); // made on first use
         std::vector<std::unique_ptr<ImageViewerModel>> viewers;
         for (const char *name : {"a.png", "b.png", "c.png", "d.png"})
@@ -134,7 +135,7 @@ private Q_SLOTS:
         QSemaphore gate;
         log.gate = &gate;
         LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); });
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         ConsoleCapture console;
         auto running = shownViewer(&queue, writePng(dir, QStringLiteral("running.png")));
         auto waiting = shownViewer(&queue, writePng(dir, QStringLiteral("waiting.png")));
@@ -157,7 +158,7 @@ private Q_SLOTS:
         FakeAnalyzer::Log log;
         log.fail = true;
         LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); });
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         ConsoleCapture console;
         auto viewer = shownViewer(&queue, writePng(dir, QStringLiteral("x.png")));
         QTRY_COMPARE(viewer->analysisState(), ImageViewerModel::AnalysisState::failed);
@@ -172,7 +173,7 @@ private Q_SLOTS:
     void withoutAnAnalyzerEveryJobFails()
     {
         LiveTextQueue queue([]() -> std::unique_ptr<ImageAnalyzer> { return nullptr; });
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         ConsoleCapture console;
         auto viewer = shownViewer(&queue, writePng(dir, QStringLiteral("x.png")));
         QTRY_COMPARE(viewer->analysisState(), ImageViewerModel::AnalysisState::failed);
@@ -183,7 +184,7 @@ private Q_SLOTS:
     {
         FakeAnalyzer::Log log;
         LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); });
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         ConsoleCapture console;
 
         QFile text(dir.filePath(QStringLiteral("photo.jpg")));
@@ -214,7 +215,7 @@ private Q_SLOTS:
 
     void aTruncatedJpegIsShownAsFarAsItGoes()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         QImage photo(640, 480, QImage::Format_RGB32);
         photo.fill(Qt::darkGreen);
         QByteArray jpeg;
@@ -268,7 +269,7 @@ private Q_SLOTS:
         FakeAnalyzer::Log log;
         log.codes = {{payload, QStringLiteral("QR-Code"), QRectF(0.2, 0.2, 0.3, 0.3)}};
         LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); });
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         DesktopLog desktop;
         auto viewer = shownViewer(&queue, writePng(dir, QStringLiteral("code.png")));
         QAbstractItemModelTester tester(viewer->codes(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -299,7 +300,7 @@ private Q_SLOTS:
             }
         };
         LiveTextQueue queue([] { return std::make_unique<DecodingAnalyzer>(); });
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writePng(dir, QStringLiteral("gone.png"));
         auto viewer = std::make_unique<ImageViewerModel>(&queue);
         viewer->setViewPath(ViewPath::imageViewer(imageFile(path)));

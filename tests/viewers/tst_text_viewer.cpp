@@ -1,3 +1,4 @@
+#include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/NowPlayingBarManager.h"
 #include "model/ViewPath.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QVariant, expected);
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, QStringLiteral("notes.txt"), bytes);
         const TextFileReading::Result result = TextFileReading::read(path);
         if (expected.isValid()) {
@@ -99,7 +100,7 @@ private Q_SLOTS:
 
     void aFileThatCannotBeReadIsDescribedByItsName()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xe9.txt"; // not UTF-8
         const TextFileReading::Result missing = TextFileReading::read(PosixFiles::pathFromNative(native));
         QVERIFY(!missing.text);
@@ -111,7 +112,7 @@ private Q_SLOTS:
 
     void theModelShowsTheTextWhenItIsReadAndPrintsNothing()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, QStringLiteral("Lyrics.txt"), QByteArray("\x93\xfa\x96\x7b"));
         ConsoleCapture console;
         TextViewerModel model;
@@ -128,7 +129,7 @@ private Q_SLOTS:
 
     void aFailedReadKeepsTheTextAndPrintsOneLine()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, QStringLiteral("a.txt"), QByteArray("first"));
         ConsoleCapture console;
         TextViewerModel model;
@@ -156,7 +157,7 @@ private Q_SLOTS:
 
     void aResultForAGoneScreenIsDropped()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, QStringLiteral("big.txt"), QByteArray(8 * 1024 * 1024, 'x'));
         ConsoleCapture console;
         auto *model = new TextViewerModel;
@@ -226,7 +227,7 @@ private Q_SLOTS:
 
     void theModelsPiecesFollowTheFile()
     {
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         QByteArray big;
         for (int i = 0; big.size() < 3 * TextChunksModel::kChunkLength; ++i)
             big += "line " + QByteArray::number(i) + "\n";
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QByteArray bytes;
         for (int i = 0; bytes.size() < 1024 * 1024; ++i)
             bytes += "Zeile " + QByteArray::number(i) + " – Müller straße 日本" + (i % 3 ? "\n" : "\r\n");
-        QTemporaryDir dir;
+        TemporaryFolder dir;
         const QString path = writeFile(dir, QStringLiteral("big.txt"), bytes);
         QStringList copied;
         const Desktop::Implementation previous = Desktop::install({{}, [&copied](const QString &text) { copied.append(text); }});
