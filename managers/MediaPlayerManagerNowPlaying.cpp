@@ -42,6 +42,18 @@ std::optional<quint64> unsignedValue(const QVariantMap &userInfo, const QString 
     }
 }
 
+// The first picture in the file's tag, or the generic one (its failure printed).
+AlbumArt albumArtOf(const QString &path)
+{
+    QString error;
+    const std::optional<QByteArray> image = EmbeddedArtwork::firstImage(path, &error);
+    if (image)
+        return AlbumArt{*image, {}};
+    if (!error.isEmpty())
+        Console::printLine(error);
+    return AlbumArt::generic();
+}
+
 } // namespace
 
 // --- Remote commands -----------------------------------------------------------
@@ -158,8 +170,13 @@ void MediaPlayerManager::updateNowPlayingInfo(const std::shared_ptr<AudioPlayer>
         info.player = player;
         m_services.nowPlaying->setNowPlayingInfo(info);
     });
-    watcher->setFuture(currentAlbumArt().then(WorkThreads::pool(),
-        [](const AlbumArt &art) { return Artwork(art, ArtworkFileCache::store(art.data)); }));
+    // One task, not a continuation: a continuation registered while its task ends
+    // can be started twice by this Qt, the second time without its promise.
+    const QString path = m_audioPlayer && !m_audioPlayer->path().isEmpty() ? m_audioPlayer->path() : QString();
+    watcher->setFuture(QtConcurrent::run(WorkThreads::pool(), [path] {
+        const AlbumArt art = path.isEmpty() ? AlbumArt::generic() : albumArtOf(path);
+        return Artwork(art, ArtworkFileCache::store(art.data));
+    }));
 }
 
 // --- The current file's metadata -----------------------------------------------
@@ -204,14 +221,5 @@ QFuture<AlbumArt> MediaPlayerManager::currentAlbumArt() const
 {
     if (!m_audioPlayer || m_audioPlayer->path().isEmpty())
         return QtFuture::makeReadyFuture(AlbumArt::generic());
-    const QString path = m_audioPlayer->path();
-    return QtConcurrent::run(WorkThreads::pool(), [path] {
-        QString error;
-        const std::optional<QByteArray> image = EmbeddedArtwork::firstImage(path, &error);
-        if (image)
-            return AlbumArt{*image, {}};
-        if (!error.isEmpty())
-            Console::printLine(error);
-        return AlbumArt::generic();
-    });
+    return QtConcurrent::run(WorkThreads::pool(), [path = m_audioPlayer->path()] { return albumArtOf(path); });
 }
