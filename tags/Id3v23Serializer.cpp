@@ -99,9 +99,24 @@ struct Frame
     qint64 contentSize() const { return content.size() + (tail ? tail->size() : 0); }
 };
 
+void appendHeader(QByteArray &out, const char *id, qint64 size, quint16 flags)
+{
+    char bytes[4];
+    qToBigEndian<quint32>(quint32(size), bytes);
+    out.append(id, 4);
+    out.append(bytes, 4);
+    out.append(char(flags >> 8)).append(char(flags & 0xFF));
+}
+
 } // namespace
 
 namespace Id3v23Serializer {
+
+void appendFrame(QByteArray &out, const TagFrame &frame)
+{
+    appendHeader(out, frame.id.constData(), frame.size(), frame.flags);
+    out.append(frame.content).append(frame.tail);
+}
 
 QString genreText(const TagGenre &genre)
 {
@@ -158,11 +173,7 @@ Result render(const Id3v23Frames &frames)
     out.append("ID3\x03\x00\x00", 6);
     out.append(*synchsafe(quint32(bodySize)));
     for (const Frame &frame : list) {
-        char size[4];
-        qToBigEndian<quint32>(quint32(frame.contentSize()), size);
-        out.append(frame.id, 4);
-        out.append(size, 4);
-        out.append(char(frame.flags >> 8)).append(char(frame.flags & 0xFF));
+        appendHeader(out, frame.id, frame.contentSize(), frame.flags);
         out.append(frame.content);
         if (frame.tail)
             out.append(*frame.tail);

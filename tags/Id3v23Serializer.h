@@ -23,6 +23,10 @@ struct Result
 // padding included), before anything is written.
 Result render(const Id3v23Frames &frames);
 
+// One frame as a v2.3 tag stores it, appended to `out`: the ten-byte header (id,
+// plain size, flags), the content and the tail. Frames inside frames are written so.
+void appendFrame(QByteArray &out, const TagFrame &frame);
+
 // The text of a TCON frame: "(" identifier ")" before the description when the
 // genre has a number.
 QString genreText(const TagGenre &genre);

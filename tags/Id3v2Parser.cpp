@@ -2,15 +2,16 @@
 
 #include "tags/DecimalNumber.h"
 #include "tags/Id3v23Conversion.h"
+#include "tags/Id3v2FrameWalk.h"
 #include "tags/Id3v2Header.h"
 #include "tags/Id3v2Text.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QtEndian>
 #include <algorithm>
 
 #include <taglib/id3v1genres.h>
-#include <zlib.h>
 
 namespace {
 
@@ -40,25 +41,9 @@ Field fieldOf(QByteArrayView id)
     return Field::none;
 }
 
-quint32 bigEndian(QByteArrayView bytes, int count)
+bool isField(QByteArrayView id)
 {
-    quint32 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | quint8(bytes[i]);
-    return value;
-}
-
-quint32 synchsafeValue(QByteArrayView bytes)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = (value << 7) | (quint8(bytes[i]) & 0x7F);
-    return value;
-}
-
-bool isIdentifierByte(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return fieldOf(id) != Field::none;
 }
 
 bool looksLikeFrameId(QByteArrayView bytes)
@@ -67,186 +52,11 @@ bool looksLikeFrameId(QByteArrayView bytes)
         && std::all_of(bytes.begin(), bytes.begin() + 4, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
-// What follows the last frame: zero bytes, or one byte repeated by a writer that
-// padded with something else.
-bool isPadding(QByteArrayView rest)
-{
-    return std::all_of(rest.begin(), rest.end(), [first = rest.isEmpty() ? '\0' : rest[0]](char c) { return c == first; });
-}
-
-// Undoes unsynchronisation: every FF 00 was FF.
-QByteArray resynchronised(QByteArrayView data)
-{
-    QByteArray out;
-    out.reserve(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        out.append(data[i]);
-        if (quint8(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == '\0')
-            ++i;
-    }
-    return out;
-}
-
-std::optional<QByteArray> inflated(QByteArrayView data, quint32 expected)
-{
-    constexpr qsizetype kLimit = qsizetype(1) << 28;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return std::nullopt;
-    QByteArray out;
-    out.resize(std::clamp<qsizetype>(expected, 64, kLimit));
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-    stream.avail_in = uInt(data.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-        if (stream.total_out == uLong(out.size())) {
-            if (out.size() >= kLimit)
-                break;
-            out.resize(std::min(out.size() * 2, kLimit));
-        }
-        stream.next_out = reinterpret_cast<Bytef *>(out.data() + stream.total_out);
-        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
-        status = inflate(&stream, Z_NO_FLUSH);
-    }
-    const qsizetype produced = qsizetype(stream.total_out);
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END)
-        return std::nullopt;
-    out.truncate(produced);
-    return out;
-}
-
-// --- Frames --------------------------------------------------------------------
-
-struct RawFrame
-{
-    QByteArrayView id;
-    Field field = Field::none;
-    bool oldLayout = false; // a version 2.2 frame (PIC has a three-letter format)
-    quint16 flags = 0;
-    QByteArrayView content; // into the frame area, as stored
-};
-
-struct Walk
-{
-    QList<RawFrame> frames; // in tag order: those of the fields we know, or all of them
-    int frameCount = 0;     // frames with a well-formed header
-    bool clean = true;      // walked to the padding or the end, every frame whole
-    bool complete = true;   // nothing of the fields we know was missed
-};
-
-enum class SizeKind { plain, synchsafe };
-
-Walk walkFrames(QByteArrayView body, int version, SizeKind sizes, bool everyFrame)
-{
-    Walk walk;
-    const qsizetype headerSize = version == 2 ? 6 : 10;
-    const qsizetype idSize = version == 2 ? 3 : 4;
-    qsizetype pos = 0;
-    while (pos < body.size()) {
-        const QByteArrayView rest = body.sliced(pos);
-        if (rest[0] == '\0')
-            break; // padding
-        if (rest.size() < headerSize) {
-            walk.clean = walk.complete = isPadding(rest);
-            break;
-        }
-        QByteArrayView id = rest.first(idSize);
-        bool oldLayout = version == 2;
-        const bool wellFormed = std::all_of(id.begin(), id.end(), isIdentifierByte);
-        // Some writers put version 2.2 names, padded with a zero byte, into later tags.
-        const bool oldName = !wellFormed && idSize == 4 && id[3] == '\0'
-            && std::all_of(id.begin(), id.begin() + 3, isIdentifierByte);
-        if (!wellFormed && !oldName) {
-            walk.clean = walk.complete = isPadding(rest); // no telling what follows
-            break;
-        }
-        if (oldName) {
-            id = id.first(3);
-            oldLayout = true;
-        }
-        const QByteArrayView sizeBytes = rest.sliced(idSize, headerSize == 6 ? 3 : 4);
-        const quint32 size = version == 2 ? bigEndian(sizeBytes, 3)
-            : sizes == SizeKind::synchsafe ? synchsafeValue(sizeBytes)
-                                           : bigEndian(sizeBytes, 4);
-        if (qint64(size) > rest.size() - headerSize) {
-            // A frame runs past the end of the tag: nothing can follow it. Lost is only
-            // what it held, which matters for a field we know.
-            walk.clean = false;
-            walk.complete = fieldOf(id) == Field::none;
-            break;
-        }
-        ++walk.frameCount;
-        pos += headerSize + size;
-        if (size == 0)
-            continue; // holds nothing; the frames after it still count
-        const Field field = fieldOf(id);
-        if (field == Field::none && !everyFrame)
-            continue;
-        const quint16 flags = version == 2 ? 0 : quint16(bigEndian(rest.sliced(8, 2), 2));
-        walk.frames.append({id, field, oldLayout, flags, rest.sliced(headerSize, size)});
-    }
-    return walk;
-}
-
-// Version 2.4 frame sizes are synchsafe, but some writers stored plain integers: the
-// reading that walks the tag to its end, finding more frames, is taken.
-Walk walkVersion4(QByteArrayView body, bool everyFrame)
-{
-    Walk synchsafe = walkFrames(body, 4, SizeKind::synchsafe, everyFrame);
-    Walk plain = walkFrames(body, 4, SizeKind::plain, everyFrame);
-    if (plain.clean && (!synchsafe.clean || plain.frameCount > synchsafe.frameCount))
-        return plain;
-    return synchsafe;
-}
-
-enum class Decoded { ok, junk, unreadable };
-
-// The frame's content as its fields are stored, in `data`: the header's additions
-// removed, unsynchronisation and compression undone. `junk`: a frame too short for
-// what its flags announce, which holds nothing; `unreadable`: encrypted or damaged.
-Decoded decodeFrame(const RawFrame &frame, int version, bool tagUnsynchronised, QByteArray &data)
-{
-    data = frame.content.toByteArray();
-    bool compressed = false;
-    bool encrypted = false;
-    quint32 expected = 0; // the size once decompressed, when given
-    if (version == 3) {
-        compressed = frame.flags & 0x0080;
-        encrypted = frame.flags & 0x0040;
-        const bool grouped = frame.flags & 0x0020;
-        const qsizetype extra = (compressed ? 4 : 0) + (encrypted ? 1 : 0) + (grouped ? 1 : 0);
-        if (data.size() < extra)
-            return Decoded::junk;
-        if (compressed)
-            expected = bigEndian(data, 4);
-        data.remove(0, extra);
-    } else if (version == 4) {
-        const bool grouped = frame.flags & 0x0040;
-        compressed = frame.flags & 0x0008;
-        encrypted = frame.flags & 0x0004;
-        const bool unsynchronised = frame.flags & 0x0002;
-        const bool dataLength = frame.flags & 0x0001;
-        const qsizetype lengthAt = (grouped ? 1 : 0) + (encrypted ? 1 : 0);
-        const qsizetype extra = lengthAt + (dataLength || compressed ? 4 : 0);
-        if (data.size() < extra)
-            return Decoded::junk;
-        if (dataLength)
-            expected = synchsafeValue(QByteArrayView(data).sliced(lengthAt, 4));
-        data.remove(0, extra);
-        if (unsynchronised || tagUnsynchronised)
-            data = resynchronised(data);
-    }
-    if (encrypted)
-        return Decoded::unreadable;
-    if (compressed) {
-        std::optional<QByteArray> plain = inflated(data, expected);
-        if (!plain)
-            return Decoded::unreadable;
-        data = std::move(*plain);
-    }
-    return Decoded::ok;
-}
+using Id3v2FrameWalk::bigEndian;
+using Id3v2FrameWalk::Decoded;
+using Id3v2FrameWalk::RawFrame;
+using Id3v2FrameWalk::resynchronised;
+using Id3v2FrameWalk::synchsafeValue;
 
 // --- Text ----------------------------------------------------------------------
 
@@ -436,71 +246,97 @@ QStringList genreStrings(const QStringList &values, int version)
     return out;
 }
 
-// The frames other than the ten fields', as a save carries them over.
+// The frames other than the ten fields', as a save carries them over, and the count
+// of the frames of the old tag a save leaves out.
 class OtherFrames
 {
 public:
     OtherFrames(TagSnapshot &snapshot, int version) : m_snapshot(snapshot), m_version(version) {}
 
-    void add(std::optional<TagFrame> frame)
-    {
-        if (!frame) {
-            ++m_snapshot.droppedFrames;
-            return;
-        }
-        QList<TagFrame> &frames = m_snapshot.otherFrames;
-        if (frame->id == "IPLS") {
-            // One people list in v2.3: TIPL and TMCL go into one.
-            for (TagFrame &existing : frames) {
-                if (existing.id == "IPLS" && !(existing.flags & 0x00E0)) {
-                    existing = Id3v23Conversion::textFrame("IPLS", textValues(existing.content).value_or(QStringList())
-                                                                       + textValues(frame->content).value_or(QStringList()));
-                    return;
-                }
-            }
-        }
-        frames.append(std::move(*frame));
-    }
+    void leaveOut(int count = 1) { m_snapshot.droppedFrames += count; }
 
     // A frame as it was walked, its content decoded as far as its version asks.
     void add(const RawFrame &raw, QByteArrayView decoded)
     {
-        add(Id3v23Conversion::convert(m_version, raw.id, raw.flags, m_version == 3 ? raw.content : decoded));
+        add(Id3v23Conversion::convert({m_version, raw.id, raw.flags, m_version == 3 ? raw.content : decoded}));
     }
 
-    void addPicture(const RawFrame &raw, QByteArrayView decoded, qsizetype dataAt, const TagPicture &picture)
+    // `front`: the picture the save writes as the front cover, from this frame when it
+    // converts, else from the picture's bytes; either way it is not left out.
+    void addPicture(const RawFrame &raw, QByteArrayView decoded, qsizetype dataAt, const TagPicture &picture, bool front)
     {
         const bool asStored = m_version == 3 && (raw.flags & 0x00E0);
-        std::optional<TagFrame> frame =
-            Id3v23Conversion::convert(m_version, raw.id, raw.flags, asStored ? raw.content : decoded.first(dataAt));
-        if (frame) {
-            frame->pictureType = picture.type;
-            if (!asStored)
-                frame->tail = picture.data; // shared, not copied
+        Id3v23Conversion::Converted converted =
+            Id3v23Conversion::convert({m_version, raw.id, raw.flags, asStored ? raw.content : decoded.first(dataAt)});
+        if (converted.frames.isEmpty()) {
+            if (!front)
+                leaveOut(converted.leftOut);
+            return;
         }
-        add(std::move(frame));
+        TagFrame &frame = converted.frames.first();
+        frame.pictureType = picture.type;
+        if (!asStored)
+            frame.tail = picture.data; // shared, not copied
+        add(std::move(converted));
     }
 
-    // The date and time of a v2.4 recording time, where the tag has none of its own.
+    // The date and time of a recording time, where the tag has none of its own.
     void addDateAndTime(const QString &stamp)
     {
         m_dateAt = m_snapshot.otherFrames.size();
         m_dateAndTime = Id3v23Conversion::dateAndTime(stamp);
     }
 
-    void finish()
+    // How many frames of the date and time were put in.
+    int finish()
     {
         QList<TagFrame> &frames = m_snapshot.otherFrames;
+        int added = 0;
         for (qsizetype i = m_dateAndTime.size() - 1; i >= 0; --i) {
-            const QByteArray &id = m_dateAndTime[i].id;
-            if (std::none_of(frames.cbegin(), frames.cend(), [&](const TagFrame &f) { return f.id == id; }))
+            if (!m_textIds.contains(m_dateAndTime[i].id)) {
                 frames.insert(std::min(m_dateAt, frames.size()), m_dateAndTime[i]);
+                ++added;
+            }
         }
+        return added;
     }
 
 private:
+    void add(Id3v23Conversion::Converted converted)
+    {
+        leaveOut(converted.leftOut);
+        for (TagFrame &frame : converted.frames)
+            append(std::move(frame));
+    }
+
+    void append(TagFrame frame)
+    {
+        QList<TagFrame> &frames = m_snapshot.otherFrames;
+        if (frame.id == "IPLS") {
+            // One people list in v2.3: TIPL and TMCL go into one.
+            for (TagFrame &existing : frames) {
+                if (existing.id == "IPLS" && !(existing.flags & 0x00E0)) {
+                    existing = Id3v23Conversion::textFrame("IPLS", textValues(existing.content).value_or(QStringList())
+                                                                       + textValues(frame.content).value_or(QStringList()));
+                    return;
+                }
+            }
+        }
+        // v2.3 holds one text frame of each kind (TXXX aside, one per description):
+        // a second one is left out.
+        if (frame.id.startsWith('T') && frame.id != "TXXX") {
+            if (m_textIds.contains(frame.id)) {
+                leaveOut();
+                return;
+            }
+            m_textIds.insert(frame.id);
+        }
+        frames.append(std::move(frame));
+    }
+
     TagSnapshot &m_snapshot;
     int m_version;
+    QSet<QByteArray> m_textIds; // of the text frames kept
     qsizetype m_dateAt = 0;
     QList<TagFrame> m_dateAndTime;
 };
@@ -525,30 +361,31 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
     }
     // Without pictures the snapshot is not for saving, so the other frames are not kept.
     const bool everyFrame = withPictures;
-    Walk walk = version == 4 ? walkVersion4(*body, everyFrame) : walkFrames(*body, version, SizeKind::plain, everyFrame);
+    const Id3v2FrameWalk::Walk walk = Id3v2FrameWalk::walk(*body, version, isField, everyFrame);
     snapshot.complete = walk.complete;
     OtherFrames others(snapshot, version);
+    // Frames of size 0 hold nothing v2.3 can store; a frame cut off by the end of the
+    // tag is lost with it.
+    others.leaveOut(walk.emptyFrames + (walk.cutOff ? 1 : 0));
 
     std::optional<QStringList> yearValues;
     std::optional<QStringList> recordingValues;
+    bool seen[int(Field::picture) + 1] = {};
     QByteArray content;
     for (const RawFrame &frame : std::as_const(walk.frames)) {
-        if (frame.field == Field::picture && !withPictures)
+        const Field field = fieldOf(frame.id);
+        if (field == Field::picture && !withPictures)
             continue;
-        if (frame.field == Field::none) {
-            // v2.4 frames with flags v2.3 cannot honour are dropped unread.
-            if (version == 4 && (frame.flags & 0x004C)) {
-                others.add(std::nullopt);
-                continue;
-            }
-            if (version == 3 || decodeFrame(frame, version, flags & 0x80, content) == Decoded::ok)
+        if (field == Field::none) {
+            if (version == 3 || Id3v2FrameWalk::decode(frame, version, flags & 0x80, content) == Decoded::ok)
                 others.add(frame, content);
             else
-                others.add(std::nullopt);
+                others.leaveOut(); // encrypted or damaged
             continue;
         }
-        switch (decodeFrame(frame, version, flags & 0x80, content)) {
+        switch (Id3v2FrameWalk::decode(frame, version, flags & 0x80, content)) {
         case Decoded::junk:
+            others.leaveOut();
             continue;
         case Decoded::unreadable:
             snapshot.complete = false; // a value of ours may be in it
@@ -556,69 +393,66 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
         case Decoded::ok:
             break;
         }
-        if (frame.field == Field::picture) {
+        if (field == Field::picture) {
             qsizetype dataAt = 0;
             std::optional<TagPicture> picture = pictureOf(content, frame.oldLayout, &dataAt);
             if (!picture) {
                 others.add(frame, content);
                 continue;
             }
-            others.addPicture(frame, content, dataAt, *picture);
             const auto sameType = [&](const TagPicture &p) { return p.type == picture->type; };
-            if (std::none_of(snapshot.pictures.cbegin(), snapshot.pictures.cend(), sameType))
+            const bool first = std::none_of(snapshot.pictures.cbegin(), snapshot.pictures.cend(), sameType);
+            others.addPicture(frame, content, dataAt, *picture, first && picture->type == kFrontCoverPictureType);
+            if (first)
                 snapshot.pictures.append(std::move(*picture));
             else
                 snapshot.morePictures.append(std::move(*picture));
             continue;
         }
         const std::optional<QStringList> values = textValues(content);
-        if (!values)
+        // v2.3 holds one frame of each field; a value without a known encoding is none.
+        if (!values || seen[int(field)]) {
+            others.leaveOut();
             continue;
+        }
+        seen[int(field)] = true;
         TagTextValues &kept = snapshot.values;
-        switch (frame.field) {
+        switch (field) {
         case Field::title: take(snapshot.title, kept.title, *values); break;
         case Field::artist: take(snapshot.artist, kept.artist, *values); break;
         case Field::album: take(snapshot.album, kept.album, *values); break;
         case Field::albumArtist: take(snapshot.albumArtist, kept.albumArtist, *values); break;
         case Field::composer: take(snapshot.composer, kept.composer, *values); break;
         case Field::genre:
-            if (!snapshot.genre) {
-                snapshot.genre = genreOf(*values);
-                kept.genre = genreStrings(*values, version);
-            }
+            snapshot.genre = genreOf(*values);
+            kept.genre = genreStrings(*values, version);
             break;
-        case Field::year:
-            if (!yearValues)
-                yearValues = values;
-            break;
+        case Field::year: yearValues = values; break;
         case Field::recordingTime:
-            if (!recordingValues) {
-                recordingValues = values;
-                if (everyFrame)
-                    others.addDateAndTime(values->first().trimmed());
-            }
+            recordingValues = values;
+            if (everyFrame)
+                others.addDateAndTime(values->first().trimmed());
             break;
-        case Field::track:
-            if (!snapshot.track)
-                snapshot.track = positionOf(*values);
-            break;
-        case Field::disc:
-            if (!snapshot.disc)
-                snapshot.disc = positionOf(*values);
-            break;
+        case Field::track: snapshot.track = positionOf(*values); break;
+        case Field::disc: snapshot.disc = positionOf(*values); break;
         case Field::picture:
         case Field::none:
             break;
         }
     }
-    others.finish();
-    // Each version's own year frame first; the other one when only it is there.
-    const std::optional<QStringList> &first = version == 4 ? recordingValues : yearValues;
-    const std::optional<QStringList> &second = version == 4 ? yearValues : recordingValues;
-    if (first)
+    const int dateFrames = others.finish();
+    // Each version's own year frame first; the other one when only it is there. Beside
+    // it, the other is left out, unless it is a recording time that gave a date.
+    const bool version4 = version == 4;
+    const std::optional<QStringList> &first = version4 ? recordingValues : yearValues;
+    const std::optional<QStringList> &second = version4 ? yearValues : recordingValues;
+    if (first) {
         snapshot.year = yearOf(*first);
-    else if (second)
+        if (second && (version4 || dateFrames == 0))
+            others.leaveOut();
+    } else if (second) {
         snapshot.year = yearOf(*second);
+    }
     std::stable_sort(snapshot.pictures.begin(), snapshot.pictures.end(),
         [](const TagPicture &a, const TagPicture &b) { return a.type < b.type; });
     return snapshot;

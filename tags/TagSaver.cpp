@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "platform/FileErrors.h"
 #include "platform/ImageCodec.h"
+#include "platform/PosixFiles.h"
 #include "tags/DecimalNumber.h"
 #include "tags/Id3v23Serializer.h"
 #include "tags/TagFileWriter.h"
@@ -165,6 +166,18 @@ void failed(Job &job, const QString &error, TagFileWriter::Failure failure)
     job.written = false;
 }
 
+// Once the file holds its new tag: what the old one held that it does not, named by
+// file, since the lines of a batch's files come in any order.
+void markWritten(Job &job)
+{
+    job.written = true;
+    if (job.old.droppedFrames > 0) {
+        Console::printLine(QStringLiteral("Frames an ID3v2.3 tag cannot hold are left out: %1 (“%2”)")
+                               .arg(job.old.droppedFrames)
+                               .arg(PosixFiles::escapedText(PosixFiles::displayName(job.file.path))));
+    }
+}
+
 } // namespace
 
 void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durability)
@@ -174,10 +187,6 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
         Console::printLine(kSaveError + FileErrors::unreadableTag(job.file.path));
         job.written = false;
         return;
-    }
-    if (job.old.droppedFrames > 0) {
-        Console::printLine(
-            QStringLiteral("Frames an ID3v2.3 tag cannot hold are left out: %1").arg(job.old.droppedFrames));
     }
     const Id3v23Serializer::Result rendered = Id3v23Serializer::render(buildFrames(job.file, edited, job.old));
     if (!rendered.error.isEmpty()) {
@@ -204,7 +213,7 @@ void finish(const std::vector<Job *> &jobs, const PreparedTag &edited, const std
     const std::vector<QString> errors = TagFileWriter::commit(replacements);
     for (size_t i = 0; i < open.size(); ++i) {
         if (errors[i].isEmpty())
-            open[i]->written = true;
+            markWritten(*open[i]);
         else
             failed(*open[i], errors[i], open[i]->replacement.failure());
     }

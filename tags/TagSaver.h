@@ -72,7 +72,8 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
 // Puts the new files of the jobs still open in place, then saves those to be tried
 // again one at a time (written, flushed and renamed in before the next), so that the
 // room each original gives back serves the next; `ended` is told of each of them.
-// Every job has ended afterwards.
+// For each file written, a line names it with the count of its old tag's frames the
+// new one leaves out, when there are any. Every job has ended afterwards.
 void finish(const std::vector<Job *> &jobs, const PreparedTag &edited,
             const std::function<void(const Job &)> &ended = {});
 

@@ -83,7 +83,9 @@ struct TagSnapshot
     // ID3v2.3 form (the pictures among them, the front cover too). Left empty when
     // the tag was read without pictures: such a snapshot is not for saving.
     QList<TagFrame> otherFrames;
-    // Frames of the old tag an ID3v2.3 tag cannot hold, which a save leaves out.
+    // Frames of the old tag a save leaves out, frames inside frames counted one by
+    // one: those an ID3v2.3 tag cannot hold, second copies of a text frame, frames of
+    // size 0 or too short for their flags, values without a known encoding.
     int droppedFrames = 0;
     // False when a part of the tag could not be read: the values are those that could,
     // and the file is never saved from them (the rest would be lost).

@@ -66,6 +66,16 @@ QByteArray utf8(const QString &text)
     return QByteArray(1, '\x03') + text.toUtf8();
 }
 
+QByteArray u16(const QString &text, bool terminated)
+{
+    return utf16(text).mid(1) + (terminated ? QByteArray(2, '\0') : QByteArray());
+}
+
+QByteArray u8(const QString &text, bool terminated)
+{
+    return text.toUtf8() + (terminated ? QByteArray(1, '\0') : QByteArray());
+}
+
 QByteArray picture(int version, int type, const QByteArray &data, const QByteArray &mime)
 {
     QByteArray out(1, '\0');

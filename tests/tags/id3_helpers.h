@@ -23,8 +23,18 @@ QByteArray frame(int version, const QByteArray &id, const QByteArray &content, q
 QByteArray latin1(const QByteArray &text);
 QByteArray utf16(const QString &text);
 QByteArray utf8(const QString &text);
+// Strings inside frames: UTF-16 with its byte-order mark, and UTF-8, each with or
+// without its terminator.
+QByteArray u16(const QString &text, bool terminated = true);
+QByteArray u8(const QString &text, bool terminated = true);
 // An APIC (2.3, 2.4) or PIC (2.2) content.
 QByteArray picture(int version, int type, const QByteArray &data, const QByteArray &mime = "image/png");
+
+// Bytes as written, zero bytes included: "a\0b"_b.
+inline QByteArray operator""_b(const char *bytes, size_t size)
+{
+    return QByteArray(bytes, qsizetype(size));
+}
 
 // A whole tag: header with the given flags, the frames, padding zero bytes.
 QByteArray tag(int version, const QByteArray &frames, quint8 flags = 0, int padding = 16);

@@ -1,7 +1,6 @@
 #include "common/TestSandbox.h"
 #include "id3_helpers.h"
 #include "platform/qt/QtImageCodec.h"
-#include "tags/Id3v2Parser.h"
 #include "tags/TagFileReader.h"
 #include "tags/TagMerge.h"
 #include "tags/TagSaveBatch.h"
@@ -14,21 +13,6 @@
 using namespace Id3Fixture;
 
 namespace {
-
-QByteArray operator""_b(const char *bytes, size_t size)
-{
-    return QByteArray(bytes, qsizetype(size));
-}
-
-// UTF-16 with its byte-order mark, and UTF-8, each with or without a terminator.
-QByteArray u16(const QString &text, bool terminated = true)
-{
-    return utf16(text).mid(1) + (terminated ? QByteArray(2, '\0') : QByteArray());
-}
-QByteArray u8(const QString &text, bool terminated = true)
-{
-    return text.toUtf8() + (terminated ? QByteArray(1, '\0') : QByteArray());
-}
 
 // One frame of the fixtures: its content as a v2.3 writer stores it (and as every
 // save must write it), and as a v2.4 writer stores it, UTF-8 where text allows.
@@ -76,8 +60,8 @@ QList<Kept> otherFrames()
 }
 
 // A tag that holds the ten fields' frames between the others, two of them with
-// several values. Version 2.4 adds a frame v2.3 cannot hold (TSOP) and gives the
-// year as a recording time with date and time.
+// several values. Version 2.4 gives the year as a recording time with date and time,
+// and adds a sort order (kept) and a frame v2.3 cannot hold (RVA2).
 QByteArray fixtureTag(int version)
 {
     const bool v4 = version == 4;
@@ -93,6 +77,7 @@ QByteArray fixtureTag(int version)
         + frame(version, "TCON", "\x01"_b + u16(QStringLiteral("Electronic")) + u16(QStringLiteral("Pop-Folk")))
         + other(4) + other(5) + frame(version, "TRCK", latin1("3/12")) + other(6) + other(7) + other(8);
     frames += v4 ? text("TDRC", QStringLiteral("2001-05-04T10:30")) + text("TSOP", QStringLiteral("Sort"))
+            + frame(4, "RVA2", "x\0\x01\0\0\0"_b)
                  : frame(3, "TYER", latin1("2001"));
     frames += other(9) + other(10);
     return tag(version, frames, 0, 64);
@@ -118,7 +103,8 @@ QList<QByteArray> expectedFrames(int version, bool fromEditor)
     const QList<Kept> others = otherFrames();
     for (int i = 0; i < others.size(); ++i) {
         if (version == 4 && i == 9) { // where the recording time stood
-            out << describeFrame("TDAT", 0, "\0" "0405\0"_b) << describeFrame("TIME", 0, "\0" "1030\0"_b);
+            out << describeFrame("TDAT", 0, "\0" "0405\0"_b) << describeFrame("TIME", 0, "\0" "1030\0"_b)
+                << describeFrame("TSOP", 0, "\x01"_b + u16(QStringLiteral("Sort"), false));
         }
         out << describeFrame(others[i].id, 0, others[i].v23);
     }
@@ -182,7 +168,8 @@ private Q_SLOTS:
         QCOMPARE(joined(framesOf(bytes)), joined(expectedFrames(version, fromEditor)));
         QVERIFY(bytes.endsWith(mpegAudio()));
         if (version == 4) {
-            QVERIFY(console.lines().contains(QStringLiteral("Frames an ID3v2.3 tag cannot hold are left out: 1")));
+            QVERIFY(console.lines().contains(QStringLiteral("Frames an ID3v2.3 tag cannot hold are left out: 1 (“%1.mp3”)")
+                                                 .arg(file.name)));
         } else {
             QCOMPARE(console.lines(), QStringList{QStringLiteral("Attempting to save tag data...")});
         }
@@ -213,62 +200,6 @@ private Q_SLOTS:
             QCOMPARE(joined(framesOf(bytes)), joined(expectedFrames(versions[i], true)));
             QVERIFY(bytes.endsWith(mpegAudio()));
         }
-    }
-
-    // Conversion of single frames from other versions and flags, as the reader keeps
-    // them for a save: "ID flags content" each, and how many were left out.
-    void framesInVersion23Form_data()
-    {
-        QTest::addColumn<QByteArray>("tagBytes");
-        QTest::addColumn<QList<QByteArray>>("kept");
-        QTest::addColumn<int>("dropped");
-        const QByteArray title = frame(4, "TIT2", latin1("T"));
-
-        QTest::newRow("2.4 original date to TORY")
-            << tag(4, title + frame(4, "TDOR", utf8(QStringLiteral("1999-02-03"))))
-            << QList<QByteArray>{describeFrame("TORY", 0, latin1("1999") + '\0')} << 0;
-        QTest::newRow("2.4 people lists into one IPLS")
-            << tag(4, frame(4, "TIPL", utf8(QStringLiteral("producer")) + "\0A"_b) + frame(4, "TMCL", "\0guitar\0B"_b))
-            << QList<QByteArray>{describeFrame("IPLS", 0, "\0producer\0A\0guitar\0B\0"_b)} << 0;
-        QTest::newRow("2.4 UTF-16 big-endian to UTF-16 with mark")
-            << tag(4, frame(4, "TXXX", "\x02\0k\0\0\0v"_b))
-            << QList<QByteArray>{describeFrame("TXXX", 0, "\x01"_b + u16(QStringLiteral("k")) + u16(QStringLiteral("v"), false))}
-            << 0;
-        QTest::newRow("2.4 frames v2.3 has no place for")
-            << tag(4, title + frame(4, "TSOP", latin1("S")) + frame(4, "RVA2", "x\0\x01\0\0\0"_b)) << QList<QByteArray>{} << 2;
-        QTest::newRow("2.4 compressed, encrypted or grouped frame")
-            << tag(4, frame(4, "COMM", synchsafe(4) + qCompress("\0eng\0c"_b).mid(4), 0x0009)
-                          + frame(4, "PRIV", "\x80o\0x"_b, 0x0004) + frame(4, "PRIV", "\x01o\0y"_b, 0x0040))
-            << QList<QByteArray>{} << 3;
-        QTest::newRow("2.4 status flags one bit higher, unsynchronisation undone")
-            << tag(4, frame(4, "PRIV", "o\0\xFF\0\xE0"_b, 0x2002))
-            << QList<QByteArray>{describeFrame("PRIV", 0x4000, "o\0\xFF\xE0"_b)} << 0;
-        QTest::newRow("2.3 compressed frame copied with its flags")
-            << tag(3, frame(3, "COMM", "\0\0\0\x06"_b + qCompress("\0eng\0c"_b).mid(4), 0x0080))
-            << QList<QByteArray>{describeFrame("COMM", 0x0080, "\0\0\0\x06"_b + qCompress("\0eng\0c"_b).mid(4))} << 0;
-        QTest::newRow("2.3 unknown frame that asks to go when the tag changes")
-            << tag(3, frame(3, "XQZW", "a", 0x8000) + frame(3, "PRIV", "o\0b"_b, 0x8000))
-            << QList<QByteArray>{describeFrame("PRIV", 0x8000, "o\0b"_b)} << 1;
-        QTest::newRow("2.3 lower-case id") << tag(3, frame(3, "priv", "o\0b"_b)) << QList<QByteArray>{} << 1;
-        QTest::newRow("2.2 ids and picture")
-            << tag(2, frame(2, "COM", "\0eng\0c"_b) + frame(2, "TXX", "\0k\0v"_b) + frame(2, "CRM", "x\0y"_b)
-                          + frame(2, "PIC", "\0JPG\x04" "d\0"_b + frontJpeg()))
-            << QList<QByteArray>{describeFrame("COMM", 0, "\0eng\0c"_b), describeFrame("TXXX", 0, "\0k\0v"_b),
-                                 describeFrame("APIC", 0, "\0image/jpeg\0\x04" "d\0"_b + frontJpeg())}
-            << 1;
-    }
-    void framesInVersion23Form()
-    {
-        QFETCH(QByteArray, tagBytes);
-        QFETCH(QList<QByteArray>, kept);
-        QFETCH(int, dropped);
-        const TagSnapshot snapshot = Id3v2Parser::parse(tagBytes);
-        QVERIFY(snapshot.complete);
-        QList<QByteArray> frames;
-        for (const TagFrame &f : snapshot.otherFrames)
-            frames << describeFrame(f.id, f.flags, f.content + f.tail);
-        QCOMPARE(joined(frames), joined(kept));
-        QCOMPARE(snapshot.droppedFrames, dropped);
     }
 
     // Several values of a text frame are shown joined by " / "; a save that leaves the
