@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,19 @@ void writeBigArchive(const QString &path, int parts)
     for (int i = 0; i < parts; ++i)
         entries.append({QByteArray("part") + QByteArray::number(i), QByteArray(kPartSize, char(i))});
     writeFile(path, buildZip(entries));
+}
+
+// The attempt held at its start finds junk in the archive's place and fails; the
+// archive is back before the UTF-8 attempt, which is queued but not yet started
+// (the event loop does not turn here).
+void failTheFirstAttempt(ExtractionGate &gate, const ThreadSafeConsole &console, const QString &archive)
+{
+    QVERIFY(gate.waitUntilHeld());
+    const QByteArray bytes = readFile(archive);
+    writeFile(archive, "not an archive");
+    gate.open();
+    QVERIFY(console.waitFor(QStringLiteral("Attempting extraction with UTF-8..."), 120000, false));
+    writeFile(archive, bytes);
 }
 
 QStringList withoutProgress(const QStringList &events)
@@ -177,28 +191,44 @@ private Q_SLOTS:
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("j/\u4e88\u5b9a~\\.txt"))), QByteArray("b"));
     }
 
-    // A name that is no Shift JIS fails the first attempt before anything is
-    // written; the UTF-8 attempt reuses the folder with a fresh progress object.
+    // Names an archiver on Linux writes: UTF-8 without the flag, and valid Shift JIS
+    // as well. They come out as written, in the first attempt.
+    void utf8NamesWithoutTheFlag()
+    {
+        TemporaryFolder tmp;
+        writeFile(tmp.filePath(QStringLiteral("l.zip")),
+                  buildZip({{"caf\xc3\xa9.txt", "a"}, {"\xc3\x84rger \xc3\xbc" "ber \xc3\x96l.txt", "b"}}));
+        const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("l.zip")), TextEncoding::shiftJIS);
+        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
+        QCOMPARE(lines, startLines(tmp.filePath(QStringLiteral("l"))));
+        QCOMPARE(tree(tmp.filePath(QStringLiteral("l"))),
+                 QStringList({QStringLiteral("caf\u00e9.txt"), QStringLiteral("\u00c4rger \u00fcber \u00d6l.txt")}));
+    }
+
+    // The first attempt fails (the archive is replaced while it starts); the UTF-8
+    // attempt reuses the folder with a fresh progress object, and succeeds.
     void utf8AttemptFollowsAFailedShiftJisAttempt()
     {
         TemporaryFolder tmp;
-        writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"plain.txt", "p"}, {"\xe3\x81\x82.txt", "a"}}));
+        const QString archive = tmp.filePath(QStringLiteral("u.zip"));
+        writeFile(archive, buildZip({{"plain.txt", "p"}, {"caf\xc3\xa9.txt", "a"}}));
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
-        start(manager, tmp.filePath(QStringLiteral("u.zip")), TextEncoding::shiftJIS, log);
+        ExtractionGate gate(ExtractionGate::atStart());
+        start(manager, archive, TextEncoding::shiftJIS, log);
         QPointer<ExtractionProgress> first = manager.extractionProgress();
+        failTheFirstAttempt(gate, console, archive);
         finish(log);
         QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
         QVERIFY(manager.extractionProgress() != first.data());
         QCOMPARE(manager.extractionProgress()->fractionCompleted(), 1.0);
         const QString dest = tmp.filePath(QStringLiteral("u"));
         QCOMPARE(console.lines(), startLines(dest)
-                     + QStringList({kErrorPrefix + QStringLiteral("“u.zip” couldn’t be extracted because the name of an "
-                                                                  "entry can’t be read as Shift JIS."),
+                     + QStringList({kErrorPrefix + QStringLiteral("“u.zip” couldn’t be extracted because it isn’t a ZIP archive."),
                                     kUtf8Line})
                      + startLines(dest));
-        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList({QStringLiteral("plain.txt"), QStringLiteral("\u3042.txt")}));
+        QCOMPARE(tree(dest), QStringList({QStringLiteral("caf\u00e9.txt"), QStringLiteral("plain.txt")}));
     }
 
     // Failures: with Shift JIS two attempts and the second description; with UTF-8
@@ -433,7 +463,7 @@ private Q_SLOTS:
     void cancelBetweenTheAttemptsIsHonoured()
     {
         TemporaryFolder tmp;
-        writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"\xe3\x81\x82.txt", "a"}}));
+        writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"\x80\xff.txt", "a"}})); // neither encoding
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
@@ -455,23 +485,31 @@ private Q_SLOTS:
     void callbacksReachOnlyALiveContext_data()
     {
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("one attempt") << QByteArray("plain.txt");
-        QTest::newRow("after a failed Shift JIS attempt") << QByteArray("\xe3\x81\x82.txt");
+        QTest::addColumn<bool>("twoAttempts");
+        QTest::newRow("one attempt") << QByteArray("plain.txt") << false;
+        QTest::newRow("after a failed Shift JIS attempt") << QByteArray("caf\xc3\xa9.txt") << true;
     }
     void callbacksReachOnlyALiveContext()
     {
         QFETCH(QByteArray, name);
+        QFETCH(bool, twoAttempts);
         TemporaryFolder tmp;
         QList<ZipEntrySpec> entries;
         for (int i = 0; i < 6; ++i)
             entries.append({QByteArray::number(i) + name, QByteArray(2 * 1024 * 1024, char('a' + i))});
-        writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip(entries));
+        const QString archive = tmp.filePath(QStringLiteral("Album.zip"));
+        writeFile(archive, buildZip(entries));
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
+        std::optional<ExtractionGate> gate;
+        if (twoAttempts)
+            gate.emplace(ExtractionGate::atStart());
         auto *context = new QObject;
-        start(manager, tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS, log, {}, context);
+        start(manager, archive, TextEncoding::shiftJIS, log, {}, context);
         delete context;
+        if (twoAttempts)
+            failTheFirstAttempt(*gate, console, archive);
         const QString last = tmp.filePath(QStringLiteral("Album/5") + QString::fromUtf8(name));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(last).size() == 2 * 1024 * 1024
                                      && manager.extractionProgress()->fractionCompleted() == 1.0,
