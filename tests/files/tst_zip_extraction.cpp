@@ -458,6 +458,57 @@ private Q_SLOTS:
             QCOMPARE(info.size(), kPartSize); // what stays is whole
     }
 
+    // A big folder listed while an extraction runs into it is not shown from the kept
+    // listings once the extraction has ended, however it ended: it shows what was
+    // there then, and a failed attempt has taken its files away since.
+    void listingsMadeDuringAnExtractionGoAtItsEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("completed") << "completion";
+        QTest::newRow("failed") << "error";
+        QTest::newRow("cancelled") << "cancel";
+    }
+    void listingsMadeDuringAnExtractionGoAtItsEnd()
+    {
+        QFETCH(QString, end);
+        TemporaryFolder tmp;
+        const QString archive = tmp.filePath(QStringLiteral("Album.zip"));
+        writeFile(archive, buildZip({{"a.txt", "fine"}, {"b.txt", textBytes(4000, 1), true, false, 0100644, end == "error"}}));
+        FilesystemManager manager;
+        manager.setListedAtOnce(1); // the archive and its folder: listed on a thread
+        ThreadSafeConsole console;
+        ExtractionLog log;
+        ExtractionGate gate(ExtractionGate::atStart());
+        start(manager, archive, TextEncoding::utf8, log);
+        QVERIFY(gate.waitUntilHeld());
+
+        QObject screen;
+        std::function<void()> cancelListing;
+        const auto listed = [&](FilesystemManager::Recent recent) {
+            SharedListing made;
+            const SharedListing atOnce = manager.listFiles(tmp.path(), &screen, [&made](SharedListing l) { made = l; },
+                                                           &cancelListing, recent);
+            // Wait for the thread's listing, so that it does not arrive later.
+            if (!QTest::qWaitFor([&] { return bool(made); }, 120000))
+                qWarning("no listing came");
+            return std::pair(atOnce, made);
+        };
+        const SharedListing during = listed(FilesystemManager::Recent::ignore).second;
+        QVERIFY(during);
+        QVERIFY(listed(FilesystemManager::Recent::show).first == during); // kept meanwhile
+
+        if (end == QLatin1String("cancel")) {
+            manager.extractionProgress()->cancel();
+            QVERIFY(console.waitFor(kCancelledLine, 120000));
+        } else {
+            gate.open();
+            finish(log);
+            QCOMPARE(withoutProgress(log.events), QStringList(end));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!listed(FilesystemManager::Recent::show).first);
+    }
+
     // A cancel after the Shift JIS attempt failed but before the UTF-8 attempt
     // started is honoured: no second attempt, no callbacks.
     void cancelBetweenTheAttemptsIsHonoured()
