@@ -324,44 +324,36 @@ private Q_SLOTS:
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/new.txt"))), QByteArray("new"));
     }
 
-    // Read as Shift JIS, each "é" of UTF-8 names without the flag becomes two
-    // half-width katakana: the long name grows past what a name can hold, and the
-    // first attempt fails after writing the other 200 files under a mis-decoded
-    // folder. It takes them away again, so the UTF-8 attempt leaves only the right
-    // tree; what was there before (even in that mis-decoded folder) stays.
+    // Read as Shift JIS, each half-width katakana byte becomes three bytes on disk:
+    // the long name grows past what a name can hold, and the first attempt fails
+    // after writing the other 200 files into a folder that was there before. It
+    // takes them away again, and only them: what the folder held stays. (The UTF-8
+    // attempt then fails on the names at once.)
     void failedShiftJisAttemptLeavesNothingBehind()
     {
         TemporaryFolder tmp;
         const QString dest = tmp.filePath(QStringLiteral("Album"));
-        const QString misread = QStringLiteral("Caf\uff83\uff69");
-        QDir(tmp.path()).mkpath(QStringLiteral("Album/") + misread);
+        const QByteArray folder = "\xb6\xcc\xaa"; // "ｶﾌｪ"
+        const QString shown = QStringLiteral("\uff76\uff8c\uff6a");
+        QDir(tmp.path()).mkpath(QStringLiteral("Album/") + shown);
         writeFile(dest + QStringLiteral("/mine.txt"), "mine");
-        writeFile(dest + QLatin1Char('/') + misread + QStringLiteral("/keep.txt"), "keep");
+        writeFile(dest + QLatin1Char('/') + shown + QStringLiteral("/keep.txt"), "keep");
         const QStringList before = tree(dest);
 
         QList<ZipEntrySpec> entries;
-        QStringList expected = before;
-        expected << QStringLiteral("Caf\u00e9/");
-        for (int i = 0; i < 200; ++i) {
-            const QString name = QStringLiteral("Caf\u00e9/Track %1.txt").arg(i, 3, 10, QLatin1Char('0'));
-            entries.append({name.toUtf8(), textBytes(2000 + i, unsigned(i))});
-            expected << name;
-        }
-        const QString longName = QStringLiteral("Caf\u00e9/") + QString(100, QChar(0xe9)) + QStringLiteral(".txt");
-        entries.append({longName.toUtf8(), "long"}); // the smallest, so written last
-        expected << longName;
-        expected.sort();
+        for (int i = 0; i < 200; ++i)
+            entries.append({folder + "/Track " + QByteArray::number(i) + ".txt", textBytes(2000 + i, unsigned(i))});
+        entries.append({folder + "/" + QByteArray(100, '\xb6') + ".txt", "long"}); // the smallest, so written last
         writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip(entries));
 
         const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS);
-        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
+        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("error")));
         const QStringList errors = lines.filter(kErrorPrefix);
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.size(), 2);
         QVERIFY2(errors.first().endsWith(QStringLiteral("(its name is too long).")), qPrintable(errors.first()));
-        QCOMPARE(tree(dest), expected);
+        QCOMPARE(tree(dest), before);
         QCOMPARE(readFile(dest + QStringLiteral("/mine.txt")), QByteArray("mine"));
-        QCOMPARE(readFile(dest + QLatin1Char('/') + misread + QStringLiteral("/keep.txt")), QByteArray("keep"));
-        QCOMPARE(readFile(dest + QLatin1Char('/') + longName), QByteArray("long"));
+        QCOMPARE(readFile(dest + QLatin1Char('/') + shown + QStringLiteral("/keep.txt")), QByteArray("keep"));
     }
 
     // Both attempts fail: the folder keeps what it held, and nothing else.
