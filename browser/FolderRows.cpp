@@ -3,6 +3,8 @@
 #include "browser/FileRow.h"
 
 #include <QHash>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,11 @@ struct Counts {
         for (const FilesystemObject &item : listing)
             ++of(item);
     }
+    explicit Counts(const std::vector<const FilesystemObject *> &rows)
+    {
+        for (const FilesystemObject *item : rows)
+            ++of(*item);
+    }
     int &of(const FilesystemObject &item) { return (item.isDirectory() ? folders : files)[pathOf(item)]; }
     int count(const FilesystemObject &item) const
     {
@@ -42,19 +49,25 @@ FolderRows::FolderRows(QObject *parent)
     : QAbstractListModel(parent)
 {
     FileRow::followPictures(*this, [this](int row) {
-        const FSFile *file = m_items[size_t(row)].asFile();
+        const FSFile *file = m_rows[size_t(row)]->asFile();
         return file ? file->path : QString();
     }, ThumbnailSourceRole);
 }
 
 int FolderRows::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+const Listing &FolderRows::listing() const
+{
+    static const Listing none;
+    return m_listing ? *m_listing : none;
 }
 
 const FilesystemObject *FolderRows::item(int row) const
 {
-    return row >= 0 && row < rowCount() ? &m_items[size_t(row)] : nullptr;
+    return row >= 0 && row < rowCount() ? m_rows[size_t(row)] : nullptr;
 }
 
 FolderRows::Kind FolderRows::kindOf(const FilesystemObject &item)
@@ -116,9 +129,9 @@ void FolderRows::removeMissing(const Listing &next)
 {
     // Rows beyond the copies the new listing holds go, the last copies first.
     const Counts wanted(next);
-    Counts held(m_items);
+    Counts held(m_rows);
     const auto surplus = [&](int row) {
-        const FilesystemObject &item = m_items[size_t(row)];
+        const FilesystemObject &item = *m_rows[size_t(row)];
         int &n = held.of(item);
         if (n <= wanted.count(item))
             return false;
@@ -136,31 +149,41 @@ void FolderRows::removeMissing(const Listing &next)
         while (first > 0 && surplus(first - 1))
             --first;
         beginRemoveRows({}, first, last);
-        m_items.erase(m_items.begin() + first, m_items.begin() + last + 1);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         endRemoveRows();
         last = first - 1;
     }
 }
 
-void FolderRows::setListing(Listing next)
+// The rows point into the listing shown; while the new one is applied, a row points
+// into the old listing until it is matched with its item of the new, so the old one
+// is held until the end.
+void FolderRows::setListing(SharedListing shared)
 {
+    if (!shared)
+        shared = std::make_shared<const Listing>();
+    const SharedListing previous = std::exchange(m_listing, shared);
+    const Listing &next = *shared;
     const int before = rowCount();
     const int n = int(next.size());
     if (before == 0) {
         // The first listing: all of it at once.
         if (n > 0) {
             beginInsertRows({}, 0, n - 1);
-            m_items = std::move(next);
+            m_rows.reserve(size_t(n));
+            for (const FilesystemObject &item : next)
+                m_rows.push_back(&item);
             endInsertRows();
             Q_EMIT countChanged();
         }
         return;
     }
-    if (n == before && std::equal(m_items.begin(), m_items.end(), next.begin(), sameItem)) {
+    if (n == before && std::equal(m_rows.begin(), m_rows.end(), next.begin(),
+                                  [](const FilesystemObject *a, const FilesystemObject &b) { return sameItem(*a, b); })) {
         // The same rows (the usual refresh): only values that differ are told.
         for (int i = 0; i < n; ++i) {
-            const bool changed = m_items[size_t(i)] != next[size_t(i)];
-            m_items[size_t(i)] = std::move(next[size_t(i)]); // a folder's listing below it may differ
+            const bool changed = *m_rows[size_t(i)] != next[size_t(i)];
+            m_rows[size_t(i)] = &next[size_t(i)]; // a folder's listing below it may differ
             if (changed)
                 Q_EMIT dataChanged(index(i), index(i));
         }
@@ -170,13 +193,13 @@ void FolderRows::setListing(Listing next)
     removeMissing(next);
     // Every row left is wanted somewhere at or after i: the copies of each item in
     // rows i and below never outnumber those of next from i on.
-    Counts ahead(m_items);
+    Counts ahead(m_rows);
     for (int i = 0; i < n;) {
-        FilesystemObject &wanted = next[size_t(i)];
-        if (i < rowCount() && sameItem(m_items[size_t(i)], wanted)) {
+        const FilesystemObject &wanted = next[size_t(i)];
+        if (i < rowCount() && sameItem(*m_rows[size_t(i)], wanted)) {
             --ahead.of(wanted);
-            const bool changed = m_items[size_t(i)] != wanted;
-            m_items[size_t(i)] = std::move(wanted);
+            const bool changed = *m_rows[size_t(i)] != wanted;
+            m_rows[size_t(i)] = &wanted;
             if (changed)
                 Q_EMIT dataChanged(index(i), index(i));
             ++i;
@@ -185,12 +208,12 @@ void FolderRows::setListing(Listing next)
         if (ahead.count(wanted) > 0) {
             // Further down: bring it up here. Listings keep their order, so this is rare.
             int from = i + 1;
-            while (!sameItem(m_items[size_t(from)], wanted))
+            while (!sameItem(*m_rows[size_t(from)], wanted))
                 ++from;
             beginMoveRows({}, from, from, {}, i);
-            FilesystemObject moving = std::move(m_items[size_t(from)]);
-            m_items.erase(m_items.begin() + from);
-            m_items.insert(m_items.begin() + i, std::move(moving));
+            const FilesystemObject *moving = m_rows[size_t(from)];
+            m_rows.erase(m_rows.begin() + from);
+            m_rows.insert(m_rows.begin() + i, moving);
             endMoveRows();
             continue; // compared as an unchanged row next
         }
@@ -199,8 +222,11 @@ void FolderRows::setListing(Listing next)
         while (end < n && ahead.count(next[size_t(end)]) == 0)
             ++end;
         beginInsertRows({}, i, end - 1);
-        m_items.insert(m_items.begin() + i, std::make_move_iterator(next.begin() + i),
-                       std::make_move_iterator(next.begin() + end));
+        std::vector<const FilesystemObject *> added;
+        added.reserve(size_t(end - i));
+        for (int k = i; k < end; ++k)
+            added.push_back(&next[size_t(k)]);
+        m_rows.insert(m_rows.begin() + i, added.begin(), added.end());
         endInsertRows();
         i = end;
     }

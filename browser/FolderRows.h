@@ -33,9 +33,11 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    const Listing &listing() const { return m_items; }
+    // The listing shown, shared with whoever handed it over (never copied).
+    const Listing &listing() const;
     const FilesystemObject *item(int row) const;
-    void setListing(Listing listing);
+    void setListing(SharedListing listing);
+    void setListing(Listing listing) { setListing(std::make_shared<const Listing>(std::move(listing))); }
 
     static Kind kindOf(const FilesystemObject &item);
 
@@ -44,5 +46,7 @@ Q_SIGNALS:
 
 private:
     void removeMissing(const Listing &next);
-    Listing m_items;
+    SharedListing m_listing;
+    // Row by row, into m_listing; while a new listing is applied, into either.
+    std::vector<const FilesystemObject *> m_rows;
 };

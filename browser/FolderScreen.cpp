@@ -188,16 +188,16 @@ void FolderScreen::refreshFiles()
     const auto recent = m_rows.rowCount() == 0 && !m_state.isInitialLoadCompleted()
         ? FilesystemManager::Recent::show
         : FilesystemManager::Recent::ignore;
-    std::optional<Listing> listing = m_fileManager->listFiles(
+    SharedListing listing = m_fileManager->listFiles(
         folder, this,
-        [this](Listing made) {
+        [this](SharedListing made) {
             m_cancelListing = nullptr;
             showListing(std::move(made));
         },
         &cancel, recent);
     m_cancelListing = std::move(cancel);
     if (listing)
-        showListing(std::move(*listing));
+        showListing(std::move(listing));
 }
 
 void FolderScreen::stopListing()
@@ -206,7 +206,7 @@ void FolderScreen::stopListing()
         std::exchange(m_cancelListing, nullptr)();
 }
 
-void FolderScreen::showListing(Listing listing)
+void FolderScreen::showListing(SharedListing listing)
 {
     const EmptyState before = emptyState();
     const bool hadAudio = containsAudio();

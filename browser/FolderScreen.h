@@ -173,7 +173,7 @@ private:
     const FSFile *audioFileAt(int row) const;
     void appendToFilesPath(const ViewPath &value);
     void changeEmptyState(EmptyState before);
-    void showListing(Listing listing);
+    void showListing(SharedListing listing);
     void stopListing();
     void showExtraction(ExtractionJob *job);
     // A rename or delete failed: its description goes to the error alert.

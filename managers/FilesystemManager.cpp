@@ -63,6 +63,28 @@ qint64 steadyMs()
         .count();
 }
 
+// The entries of a listing and of every folder below it, counted up to one past
+// `most`: what keeping it holds in memory.
+qsizetype entriesIn(const Listing &listing, qsizetype most)
+{
+    qsizetype count = 0;
+    std::vector<const Listing *> pending{&listing};
+    while (!pending.empty() && count <= most) {
+        const Listing *level = pending.back();
+        pending.pop_back();
+        count += qsizetype(level->size());
+        for (const FilesystemObject &item : *level)
+            if (const FSDirectory *folder = item.asDirectory(); folder && !folder->files.empty())
+                pending.push_back(&folder->files);
+    }
+    return std::min(count, most + 1);
+}
+
+SharedListing shared(Listing listing)
+{
+    return std::make_shared<const Listing>(std::move(listing));
+}
+
 // Prints the failure line and gives its description back; "" stays "".
 QString reportFailure(const QString &prefix, const QString &description)
 {
@@ -109,21 +131,21 @@ Listing FilesystemManager::files(const std::optional<QString> &folder)
     return FolderListing::list(*target);
 }
 
-std::optional<Listing> FilesystemManager::listFiles(const std::optional<QString> &folder, QObject *context,
-                                                   std::function<void(Listing)> onListed, std::function<void()> *cancel,
-                                                   Recent recent)
+SharedListing FilesystemManager::listFiles(const std::optional<QString> &folder, QObject *context,
+                                         std::function<void(SharedListing)> onListed, std::function<void()> *cancel,
+                                         Recent recent)
 {
     if (cancel)
         *cancel = nullptr;
     const std::optional<QString> &target = folder ? folder : m_directory;
     if (!target)
-        return files(folder);
+        return shared(files(folder));
 
     const qint64 now = steadyMs();
     std::erase_if(m_recentListings, [&](const RecentListing &kept) { return now - kept.madeAtMs >= m_recentForMs; });
     const auto kept = std::find_if(m_recentListings.begin(), m_recentListings.end(),
                                    [&](const RecentListing &r) { return r.path == *target; });
-    std::optional<Listing> shown;
+    SharedListing shown;
     FolderListing::Control control;
     if (recent == Recent::show && kept != m_recentListings.end()) {
         // Known to be big: no bounded attempt, and its line is the thread's to print.
@@ -132,7 +154,7 @@ std::optional<Listing> FilesystemManager::listFiles(const std::optional<QString>
         FolderListing::Control bounded;
         bounded.mostEntries = m_listedAtOnce;
         if (std::optional<Listing> listing = FolderListing::list(*target, bounded))
-            return listing;
+            return shared(std::move(*listing));
         control.announced = true;
     }
 
@@ -140,42 +162,47 @@ std::optional<Listing> FilesystemManager::listFiles(const std::optional<QString>
     control.afterReading = m_listingGate;
     auto work = [path = *target, control, cancelled, guard = MainThread::Guard(context),
                  keeper = MainThread::Guard(this), manager = this, generation = m_recentGeneration,
-                 onListed = std::move(onListed)]() mutable {
+                 mostEntries = m_recentEntries, onListed = std::move(onListed)]() mutable {
         control.cancelled = cancelled.get();
         std::optional<Listing> listing = FolderListing::list(path, control);
-        if (listing && qsizetype(listing->size()) <= kRecentRows) {
-            // Not kept when the manager wrote something since it began.
-            keeper.post([manager, path, generation, listing = *listing]() mutable {
+        SharedListing made = listing ? shared(std::move(*listing)) : nullptr;
+        if (made) {
+            // Counted here, off the main thread. Not kept when the manager wrote
+            // something since it began.
+            keeper.post([manager, path, generation, made, entries = entriesIn(*made, mostEntries)] {
                 if (generation == manager->m_recentGeneration)
-                    manager->keepRecent(path, std::move(listing));
+                    manager->keepRecent(path, made, entries);
             });
         }
         // The callback goes with the result, so that it is destroyed on the main thread.
-        guard.post([cancelled, listing = std::move(listing), onListed = std::move(onListed)]() mutable {
-            if (listing && !cancelled->load(std::memory_order_relaxed))
-                onListed(std::move(*listing));
+        guard.post([cancelled, made = std::move(made), onListed = std::move(onListed)]() mutable {
+            if (made && !cancelled->load(std::memory_order_relaxed))
+                onListed(std::move(made));
         });
     };
     if (!m_listingWorkers->start(cancelled, std::move(work))) {
         // No thread to be had: the listing is made here after all.
         control.afterReading = nullptr;
-        return *FolderListing::list(*target, control);
+        return shared(*FolderListing::list(*target, control));
     }
     if (cancel)
         *cancel = [cancelled] { cancelled->store(true, std::memory_order_relaxed); };
     return shown;
 }
 
-void FilesystemManager::keepRecent(const QString &path, Listing listing)
+void FilesystemManager::keepRecent(const QString &path, SharedListing listing, qsizetype entries)
 {
+    // What was kept for the folder is older than this, kept or not.
     std::erase_if(m_recentListings, [&](const RecentListing &kept) { return kept.path == path; });
-    m_recentListings.push_back({path, std::move(listing), steadyMs()});
-    // The oldest go first, until the count and the rows are within bounds.
-    qsizetype rows = 0;
+    if (entries > m_recentEntries)
+        return;
+    m_recentListings.push_back({path, std::move(listing), entries, steadyMs()});
+    // The oldest go first, until the count and the entries are within bounds.
+    qsizetype held = 0;
     for (const RecentListing &kept : m_recentListings)
-        rows += qsizetype(kept.listing.size());
-    while (m_recentListings.size() > size_t(kRecentListings) || rows > kRecentRows) {
-        rows -= qsizetype(m_recentListings.front().listing.size());
+        held += kept.entries;
+    while (m_recentListings.size() > size_t(kRecentListings) || held > m_recentEntries) {
+        held -= m_recentListings.front().entries;
         m_recentListings.erase(m_recentListings.begin());
     }
 }

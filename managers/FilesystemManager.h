@@ -52,22 +52,25 @@ public:
     // what stops it; null when nothing runs on) has been called. The lines are printed as files() prints them, once.
     //
     // With Recent::show, a big tree listed on such a thread in the last minutes comes
-    // back at once as it was then, and is listed again on a thread all the same:
-    // onListed brings what it holds now. Writes through this manager forget them.
+    // back at once as it was then (the very listing, shared, never copied), and is
+    // listed again on a thread all the same: onListed brings what it holds now. Writes
+    // through this manager forget them, and so does the end of every extraction attempt.
     enum class Recent { ignore, show };
-    std::optional<Listing> listFiles(const std::optional<QString> &folder, QObject *context,
-                                     std::function<void(Listing)> onListed, std::function<void()> *cancel,
-                                     Recent recent = Recent::ignore);
+    SharedListing listFiles(const std::optional<QString> &folder, QObject *context,
+                            std::function<void(SharedListing)> onListed, std::function<void()> *cancel,
+                            Recent recent = Recent::ignore);
     // A few thousand entries list well within a frame.
     static constexpr qsizetype kListedAtOnce = 4000;
     qsizetype listedAtOnce() const { return m_listedAtOnce; }
     void setListedAtOnce(qsizetype entries) { m_listedAtOnce = entries; }
-    // How many such listings are kept, for how long, and how many rows they may hold
-    // between them (a bigger one is not kept).
+    // How many such listings are kept, for how long, and how many entries their trees
+    // may hold between them, every level counted (a bigger tree is not kept; the oldest
+    // go first to make room).
     static constexpr int kRecentListings = 4;
     static constexpr qint64 kRecentForMs = 5 * 60 * 1000;
-    static constexpr qsizetype kRecentRows = 50000;
+    static constexpr qsizetype kRecentEntries = 50000;
     void setRecentForMs(qint64 ms) { m_recentForMs = ms; }
+    void setRecentEntries(qsizetype entries) { m_recentEntries = entries; }
     // For tests: runs on the listing's thread after each folder's entries are read.
     void setListingGate(std::function<void(const QString &folder)> gate) { m_listingGate = std::move(gate); }
 
@@ -131,12 +134,15 @@ private:
     std::function<void(const QString &)> m_listingGate;
     struct RecentListing {
         QString path;
-        Listing listing;
+        SharedListing listing;
+        qsizetype entries; // in the whole tree
         qint64 madeAtMs;
     };
     std::vector<RecentListing> m_recentListings; // the newest last
     qint64 m_recentForMs = kRecentForMs;
-    void keepRecent(const QString &path, Listing listing);
+    qsizetype m_recentEntries = kRecentEntries;
+    // Takes the place of what was kept for `path`; kept itself only within the bound.
+    void keepRecent(const QString &path, SharedListing listing, qsizetype entries);
     void forgetRecent()
     {
         m_recentListings.clear();

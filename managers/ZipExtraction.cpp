@@ -146,6 +146,9 @@ void ZipExtraction::work(const std::shared_ptr<ExtractionProgress> &progress, Te
 void ZipExtraction::finishAttempt(const std::shared_ptr<ExtractionProgress> &progress, TextEncoding encoding,
                                   const QString &error)
 {
+    // What was listed while the attempt ran shows what it had written then, or what
+    // a failed attempt has taken away since: not to be shown once it has ended.
+    m_managerGuard.post([self = shared_from_this()] { self->m_manager->forgetRecent(); });
     if (error.isEmpty()) {
         m_contextGuard.post([self = shared_from_this()] {
             if (self->m_callbacks.onCompletion)

@@ -3,6 +3,7 @@
 #include "model/FSFile.h"
 
 #include <QString>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -55,3 +56,5 @@ private:
 size_t qHash(const FilesystemObject &object, size_t seed = 0);
 
 using Listing = std::vector<FilesystemObject>;
+// A listing handed on without a copy: whoever holds one only reads it.
+using SharedListing = std::shared_ptr<const Listing>;

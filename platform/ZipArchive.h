@@ -8,8 +8,8 @@ class ExtractionProgress;
 
 // The ZIP archive reader: extracts a whole archive into an existing folder, on the
 // calling thread and as many helper threads as there are cores (fewer when the
-// system refuses some). Entry names are read in the given encoding (UTF-8 when the
-// entry says so); nothing is written before every name and symbolic link has been
+// system refuses some). Entry names are read in the given encoding, UTF-8 when the
+// entry says so or when every name that does not is multi-byte UTF-8; nothing is written before every name and symbolic link has been
 // checked, two entries never land on one item, nothing is ever written outside the
 // destination (no link, old or new, is followed), every checksum is verified, and
 // nothing that was there before is replaced: an entry whose name is taken in a

@@ -34,6 +34,31 @@ bool markedUtf8(zip_t *zip, zip_uint64_t index, const char *raw)
     return strict && qstrcmp(strict, raw) == 0;
 }
 
+// How the names that do not say they are UTF-8 are read, decided for all of them
+// together so that one archive never mixes encodings. Archivers on Linux write UTF-8
+// without the flag, and such bytes are often valid Shift JIS too ("café" would read
+// "cafﾃｩ"): when every one of those names is valid UTF-8, each holding a multi-byte
+// sequence, they are UTF-8; otherwise the attempt's encoding holds. Plain ASCII
+// names count for neither.
+TextEncoding unmarkedNamesEncoding(zip_t *zip, zip_int64_t count, TextEncoding attempt)
+{
+    if (attempt == TextEncoding::utf8)
+        return attempt;
+    bool multiByte = false;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = zip_uint64_t(i);
+        const char *raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+        if (!raw)
+            return attempt; // damaged: reading the entries says so
+        if (markedUtf8(zip, index, raw))
+            continue;
+        if (!decodeMultiByteUtf8(QByteArrayView(raw)))
+            return attempt;
+        multiByte = true;
+    }
+    return multiByte ? TextEncoding::utf8 : attempt;
+}
+
 bool readLinkTarget(zip_t *zip, const ZipPlan::Item &item, QByteArray *target, QString *why)
 {
     if (item.size > kMaxLinkTarget) {
@@ -150,6 +175,7 @@ bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &
     ZipPlanNames names(*this);
 
     const zip_int64_t count = zip_get_num_entries(zip, 0);
+    const TextEncoding unmarked = unmarkedNamesEncoding(zip, count, encoding);
     for (zip_int64_t i = 0; i < count; ++i) {
         if (progress.isCancelled()) {
             *why = ZipErrors::cancelled();
@@ -162,7 +188,7 @@ bool ZipPlan::read(zip_t *zip, TextEncoding encoding, const ExtractionProgress &
             *why = ZipErrors::entryDamaged(QString::number(i + 1), zip_get_error(zip));
             return false;
         }
-        const TextEncoding nameEncoding = markedUtf8(zip, index, raw) ? TextEncoding::utf8 : encoding;
+        const TextEncoding nameEncoding = markedUtf8(zip, index, raw) ? TextEncoding::utf8 : unmarked;
         const std::optional<QString> name = decodeText(QByteArrayView(raw), nameEncoding);
         if (!name) {
             *why = QStringLiteral("the name of an entry can’t be read as %1").arg(encodingName(nameEncoding));

@@ -592,7 +592,7 @@ private Q_SLOTS:
         Rig rig;
         FakeClock clock;
         ThreadSafeConsole console;
-        writeFile(rig.documents + "/u.zip", buildZip({{"\xe3\x81\x82.txt", "a"}}));
+        writeFile(rig.documents + "/u.zip", buildZip({{"\x80\xff.txt", "a"}})); // a name in neither encoding
         auto screen = rig.listedRoot();
         screen->extractZIP(archiveRow(rig, *screen, "u"));
         QVERIFY(console.waitFor(kUtf8Line, 10000, false));

@@ -778,6 +778,71 @@ private Q_SLOTS:
         QCOMPARE(enumeratingLines(rig.console), between == QLatin1String("write") ? 2 : 1);
     }
 
+    // What the kept listings hold is bounded by the entries of their whole trees, not
+    // by their top rows: a tree over the bound is not kept, and the oldest go to make
+    // room. Each folder here has one row and three entries: Sub and its two files.
+    void keptListingsAreBoundedByTheirTrees_data()
+    {
+        QTest::addColumn<qsizetype>("bound");
+        QTest::addColumn<QStringList>("listed"); // in this order
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("a tree within the bound") << qsizetype(3) << QStringList{"A"} << QStringList{"A"};
+        QTest::newRow("a tree over the bound") << qsizetype(2) << QStringList{"A"} << QStringList();
+        QTest::newRow("two trees over the bound") << qsizetype(5) << QStringList{"A", "B"} << QStringList{"B"};
+        QTest::newRow("two trees within the bound") << qsizetype(6) << QStringList{"A", "B"} << QStringList{"A", "B"};
+    }
+    void keptListingsAreBoundedByTheirTrees()
+    {
+        QFETCH(qsizetype, bound);
+        QFETCH(QStringList, listed);
+        QFETCH(QStringList, kept);
+        Rig rig;
+        rig.files->setListedAtOnce(1);
+        rig.files->setRecentEntries(bound);
+        for (const QString &name : listed) {
+            file(rig.documents, (name + QStringLiteral("/Sub/1.mp3")).toUtf8());
+            file(rig.documents, (name + QStringLiteral("/Sub/2.mp3")).toUtf8());
+            auto screen = rig.sub(rig.documents + QLatin1Char('/') + name);
+            screen->onAppear();
+            QTRY_VERIFY(screen->state()->isInitialLoadCompleted());
+        }
+        // The newest first: showing one lists it again, and keeps it anew.
+        for (auto name = listed.crbegin(); name != listed.crend(); ++name) {
+            const QString path = rig.documents + QLatin1Char('/') + *name;
+            WorkerGate gate(*rig.files, path);
+            auto again = rig.sub(path);
+            again->onAppear();
+            QVERIFY(gate.waitForWorker());
+            QCOMPARE(rowNames(*again), kept.contains(*name) ? QStringList{"Sub"} : QStringList());
+            gate.open();
+            QTRY_VERIFY(!again->isListing());
+        }
+    }
+
+    // A kept listing is handed over, not copied: a second screen of the folder shows
+    // the very listing the first one shows.
+    void aKeptListingIsSharedNotCopied()
+    {
+        Rig rig;
+        for (const char *name : {"Big/a.mp3", "Big/b.mp3", "Big/Sub/c.mp3"})
+            file(rig.documents, name);
+        const QString big = rig.documents + QStringLiteral("/Big");
+        rig.files->setListedAtOnce(1);
+        auto first = rig.sub(big);
+        first->onAppear();
+        QTRY_VERIFY(first->state()->isInitialLoadCompleted());
+
+        WorkerGate gate(*rig.files, big);
+        auto second = rig.sub(big);
+        second->onAppear();
+        QVERIFY(gate.waitForWorker());
+        QCOMPARE(rowNames(*second), (QStringList{"Sub", "a", "b"}));
+        QCOMPARE(&second->files(), &first->files());
+        gate.open();
+        QTRY_VERIFY(!second->isListing());
+        QCOMPARE(rowNames(*second), (QStringList{"Sub", "a", "b"}));
+    }
+
     // A listing under way is never shown once the screen has listed again, or gone.
     void aListingOvertakenOrLeftIsDropped_data()
     {

@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +94,19 @@ void writeBigArchive(const QString &path, int parts)
     for (int i = 0; i < parts; ++i)
         entries.append({QByteArray("part") + QByteArray::number(i), QByteArray(kPartSize, char(i))});
     writeFile(path, buildZip(entries));
+}
+
+// The attempt held at its start finds junk in the archive's place and fails; the
+// archive is back before the UTF-8 attempt, which is queued but not yet started
+// (the event loop does not turn here).
+void failTheFirstAttempt(ExtractionGate &gate, const ThreadSafeConsole &console, const QString &archive)
+{
+    QVERIFY(gate.waitUntilHeld());
+    const QByteArray bytes = readFile(archive);
+    writeFile(archive, "not an archive");
+    gate.open();
+    QVERIFY(console.waitFor(QStringLiteral("Attempting extraction with UTF-8..."), 120000, false));
+    writeFile(archive, bytes);
 }
 
 QStringList withoutProgress(const QStringList &events)
@@ -177,28 +191,44 @@ private Q_SLOTS:
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("j/\u4e88\u5b9a~\\.txt"))), QByteArray("b"));
     }
 
-    // A name that is no Shift JIS fails the first attempt before anything is
-    // written; the UTF-8 attempt reuses the folder with a fresh progress object.
+    // Names an archiver on Linux writes: UTF-8 without the flag, and valid Shift JIS
+    // as well. They come out as written, in the first attempt.
+    void utf8NamesWithoutTheFlag()
+    {
+        TemporaryFolder tmp;
+        writeFile(tmp.filePath(QStringLiteral("l.zip")),
+                  buildZip({{"caf\xc3\xa9.txt", "a"}, {"\xc3\x84rger \xc3\xbc" "ber \xc3\x96l.txt", "b"}}));
+        const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("l.zip")), TextEncoding::shiftJIS);
+        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
+        QCOMPARE(lines, startLines(tmp.filePath(QStringLiteral("l"))));
+        QCOMPARE(tree(tmp.filePath(QStringLiteral("l"))),
+                 QStringList({QStringLiteral("caf\u00e9.txt"), QStringLiteral("\u00c4rger \u00fcber \u00d6l.txt")}));
+    }
+
+    // The first attempt fails (the archive is replaced while it starts); the UTF-8
+    // attempt reuses the folder with a fresh progress object, and succeeds.
     void utf8AttemptFollowsAFailedShiftJisAttempt()
     {
         TemporaryFolder tmp;
-        writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"plain.txt", "p"}, {"\xe3\x81\x82.txt", "a"}}));
+        const QString archive = tmp.filePath(QStringLiteral("u.zip"));
+        writeFile(archive, buildZip({{"plain.txt", "p"}, {"caf\xc3\xa9.txt", "a"}}));
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
-        start(manager, tmp.filePath(QStringLiteral("u.zip")), TextEncoding::shiftJIS, log);
+        ExtractionGate gate(ExtractionGate::atStart());
+        start(manager, archive, TextEncoding::shiftJIS, log);
         QPointer<ExtractionProgress> first = manager.extractionProgress();
+        failTheFirstAttempt(gate, console, archive);
         finish(log);
         QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
         QVERIFY(manager.extractionProgress() != first.data());
         QCOMPARE(manager.extractionProgress()->fractionCompleted(), 1.0);
         const QString dest = tmp.filePath(QStringLiteral("u"));
         QCOMPARE(console.lines(), startLines(dest)
-                     + QStringList({kErrorPrefix + QStringLiteral("“u.zip” couldn’t be extracted because the name of an "
-                                                                  "entry can’t be read as Shift JIS."),
+                     + QStringList({kErrorPrefix + QStringLiteral("“u.zip” couldn’t be extracted because it isn’t a ZIP archive."),
                                     kUtf8Line})
                      + startLines(dest));
-        QCOMPARE(QDir(dest).entryList(QDir::Files), QStringList({QStringLiteral("plain.txt"), QStringLiteral("\u3042.txt")}));
+        QCOMPARE(tree(dest), QStringList({QStringLiteral("caf\u00e9.txt"), QStringLiteral("plain.txt")}));
     }
 
     // Failures: with Shift JIS two attempts and the second description; with UTF-8
@@ -294,44 +324,36 @@ private Q_SLOTS:
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("Album/new.txt"))), QByteArray("new"));
     }
 
-    // Read as Shift JIS, each "é" of UTF-8 names without the flag becomes two
-    // half-width katakana: the long name grows past what a name can hold, and the
-    // first attempt fails after writing the other 200 files under a mis-decoded
-    // folder. It takes them away again, so the UTF-8 attempt leaves only the right
-    // tree; what was there before (even in that mis-decoded folder) stays.
+    // Read as Shift JIS, each half-width katakana byte becomes three bytes on disk:
+    // the long name grows past what a name can hold, and the first attempt fails
+    // after writing the other 200 files into a folder that was there before. It
+    // takes them away again, and only them: what the folder held stays. (The UTF-8
+    // attempt then fails on the names at once.)
     void failedShiftJisAttemptLeavesNothingBehind()
     {
         TemporaryFolder tmp;
         const QString dest = tmp.filePath(QStringLiteral("Album"));
-        const QString misread = QStringLiteral("Caf\uff83\uff69");
-        QDir(tmp.path()).mkpath(QStringLiteral("Album/") + misread);
+        const QByteArray folder = "\xb6\xcc\xaa"; // "ｶﾌｪ"
+        const QString shown = QStringLiteral("\uff76\uff8c\uff6a");
+        QDir(tmp.path()).mkpath(QStringLiteral("Album/") + shown);
         writeFile(dest + QStringLiteral("/mine.txt"), "mine");
-        writeFile(dest + QLatin1Char('/') + misread + QStringLiteral("/keep.txt"), "keep");
+        writeFile(dest + QLatin1Char('/') + shown + QStringLiteral("/keep.txt"), "keep");
         const QStringList before = tree(dest);
 
         QList<ZipEntrySpec> entries;
-        QStringList expected = before;
-        expected << QStringLiteral("Caf\u00e9/");
-        for (int i = 0; i < 200; ++i) {
-            const QString name = QStringLiteral("Caf\u00e9/Track %1.txt").arg(i, 3, 10, QLatin1Char('0'));
-            entries.append({name.toUtf8(), textBytes(2000 + i, unsigned(i))});
-            expected << name;
-        }
-        const QString longName = QStringLiteral("Caf\u00e9/") + QString(100, QChar(0xe9)) + QStringLiteral(".txt");
-        entries.append({longName.toUtf8(), "long"}); // the smallest, so written last
-        expected << longName;
-        expected.sort();
+        for (int i = 0; i < 200; ++i)
+            entries.append({folder + "/Track " + QByteArray::number(i) + ".txt", textBytes(2000 + i, unsigned(i))});
+        entries.append({folder + "/" + QByteArray(100, '\xb6') + ".txt", "long"}); // the smallest, so written last
         writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip(entries));
 
         const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS);
-        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("completion")));
+        QCOMPARE(withoutProgress(log.events), QStringList(QStringLiteral("error")));
         const QStringList errors = lines.filter(kErrorPrefix);
-        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.size(), 2);
         QVERIFY2(errors.first().endsWith(QStringLiteral("(its name is too long).")), qPrintable(errors.first()));
-        QCOMPARE(tree(dest), expected);
+        QCOMPARE(tree(dest), before);
         QCOMPARE(readFile(dest + QStringLiteral("/mine.txt")), QByteArray("mine"));
-        QCOMPARE(readFile(dest + QLatin1Char('/') + misread + QStringLiteral("/keep.txt")), QByteArray("keep"));
-        QCOMPARE(readFile(dest + QLatin1Char('/') + longName), QByteArray("long"));
+        QCOMPARE(readFile(dest + QLatin1Char('/') + shown + QStringLiteral("/keep.txt")), QByteArray("keep"));
     }
 
     // Both attempts fail: the folder keeps what it held, and nothing else.
@@ -428,12 +450,63 @@ private Q_SLOTS:
             QCOMPARE(info.size(), kPartSize); // what stays is whole
     }
 
+    // A big folder listed while an extraction runs into it is not shown from the kept
+    // listings once the extraction has ended, however it ended: it shows what was
+    // there then, and a failed attempt has taken its files away since.
+    void listingsMadeDuringAnExtractionGoAtItsEnd_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("completed") << "completion";
+        QTest::newRow("failed") << "error";
+        QTest::newRow("cancelled") << "cancel";
+    }
+    void listingsMadeDuringAnExtractionGoAtItsEnd()
+    {
+        QFETCH(QString, end);
+        TemporaryFolder tmp;
+        const QString archive = tmp.filePath(QStringLiteral("Album.zip"));
+        writeFile(archive, buildZip({{"a.txt", "fine"}, {"b.txt", textBytes(4000, 1), true, false, 0100644, end == "error"}}));
+        FilesystemManager manager;
+        manager.setListedAtOnce(1); // the archive and its folder: listed on a thread
+        ThreadSafeConsole console;
+        ExtractionLog log;
+        ExtractionGate gate(ExtractionGate::atStart());
+        start(manager, archive, TextEncoding::utf8, log);
+        QVERIFY(gate.waitUntilHeld());
+
+        QObject screen;
+        std::function<void()> cancelListing;
+        const auto listed = [&](FilesystemManager::Recent recent) {
+            SharedListing made;
+            const SharedListing atOnce = manager.listFiles(tmp.path(), &screen, [&made](SharedListing l) { made = l; },
+                                                           &cancelListing, recent);
+            // Wait for the thread's listing, so that it does not arrive later.
+            if (!QTest::qWaitFor([&] { return bool(made); }, 120000))
+                qWarning("no listing came");
+            return std::pair(atOnce, made);
+        };
+        const SharedListing during = listed(FilesystemManager::Recent::ignore).second;
+        QVERIFY(during);
+        QVERIFY(listed(FilesystemManager::Recent::show).first == during); // kept meanwhile
+
+        if (end == QLatin1String("cancel")) {
+            manager.extractionProgress()->cancel();
+            QVERIFY(console.waitFor(kCancelledLine, 120000));
+        } else {
+            gate.open();
+            finish(log);
+            QCOMPARE(withoutProgress(log.events), QStringList(end));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!listed(FilesystemManager::Recent::show).first);
+    }
+
     // A cancel after the Shift JIS attempt failed but before the UTF-8 attempt
     // started is honoured: no second attempt, no callbacks.
     void cancelBetweenTheAttemptsIsHonoured()
     {
         TemporaryFolder tmp;
-        writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"\xe3\x81\x82.txt", "a"}}));
+        writeFile(tmp.filePath(QStringLiteral("u.zip")), buildZip({{"\x80\xff.txt", "a"}})); // neither encoding
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
@@ -455,23 +528,31 @@ private Q_SLOTS:
     void callbacksReachOnlyALiveContext_data()
     {
         QTest::addColumn<QByteArray>("name");
-        QTest::newRow("one attempt") << QByteArray("plain.txt");
-        QTest::newRow("after a failed Shift JIS attempt") << QByteArray("\xe3\x81\x82.txt");
+        QTest::addColumn<bool>("twoAttempts");
+        QTest::newRow("one attempt") << QByteArray("plain.txt") << false;
+        QTest::newRow("after a failed Shift JIS attempt") << QByteArray("caf\xc3\xa9.txt") << true;
     }
     void callbacksReachOnlyALiveContext()
     {
         QFETCH(QByteArray, name);
+        QFETCH(bool, twoAttempts);
         TemporaryFolder tmp;
         QList<ZipEntrySpec> entries;
         for (int i = 0; i < 6; ++i)
             entries.append({QByteArray::number(i) + name, QByteArray(2 * 1024 * 1024, char('a' + i))});
-        writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip(entries));
+        const QString archive = tmp.filePath(QStringLiteral("Album.zip"));
+        writeFile(archive, buildZip(entries));
         FilesystemManager manager;
         ThreadSafeConsole console;
         ExtractionLog log;
+        std::optional<ExtractionGate> gate;
+        if (twoAttempts)
+            gate.emplace(ExtractionGate::atStart());
         auto *context = new QObject;
-        start(manager, tmp.filePath(QStringLiteral("Album.zip")), TextEncoding::shiftJIS, log, {}, context);
+        start(manager, archive, TextEncoding::shiftJIS, log, {}, context);
         delete context;
+        if (twoAttempts)
+            failTheFirstAttempt(*gate, console, archive);
         const QString last = tmp.filePath(QStringLiteral("Album/5") + QString::fromUtf8(name));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(last).size() == 2 * 1024 * 1024
                                      && manager.extractionProgress()->fractionCompleted() == 1.0,

@@ -18,6 +18,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(ZipEntrySpec)
+
 namespace {
 
 constexpr unsigned kLink = S_IFLNK | 0777;
@@ -225,10 +227,6 @@ private Q_SLOTS:
         QTest::newRow("backslash and tilde") << QByteArray("a\\b~.txt") << false << sjis << QStringLiteral("a\\b~.txt");
         QTest::newRow("flagged UTF-8 in a Shift JIS attempt") << QByteArray("caf\xc3\xa9.txt") << true << sjis
                                                               << QStringLiteral("caf\u00e9.txt");
-        // The same bytes unflagged read as half-width katakana in Shift JIS.
-        QTest::newRow("unflagged UTF-8 read as Shift JIS") << QByteArray("caf\xc3\xa9.txt") << false << sjis
-                                                           << QStringLiteral("caf\uff83\uff69.txt");
-        QTest::newRow("UTF-8 not valid Shift JIS") << QByteArray("\xe3\x81\x82.txt") << false << sjis << QStringLiteral("!");
         QTest::newRow("UTF-8 attempt") << QByteArray("\xe3\x81\x82.txt") << false << utf8 << QStringLiteral("\u3042.txt");
         QTest::newRow("Shift JIS in a UTF-8 attempt") << QByteArray("\x8b\xc8.txt") << false << utf8 << QStringLiteral("!");
         // libzip itself calls such an archive inconsistent.
@@ -257,6 +255,63 @@ private Q_SLOTS:
         }
         QCOMPARE(result.error, QString());
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("n/")) + written), QByteArray("data"));
+    }
+
+    // The names without the UTF-8 flag are read in one encoding for the whole archive:
+    // UTF-8 when every one of them is multi-byte UTF-8 (as archivers on Linux write
+    // them), else Shift JIS. ASCII names count for neither; flagged names stay UTF-8.
+    void unflaggedNamesShareOneEncoding_data()
+    {
+        QTest::addColumn<QList<ZipEntrySpec>>("entries");
+        QTest::addColumn<QStringList>("written"); // tree() of the result; empty when the names fail
+        const auto plain = [](const char *name) { return ZipEntrySpec{name, "x"}; };
+        const auto flagged = [](const char *name) { return ZipEntrySpec{name, "x", true, true}; };
+        QTest::newRow("plain ASCII") << QList{plain("a.txt"), plain("Sub/b~\\.txt")}
+                                     << QStringList{"Sub/", "Sub/b~\\.txt", "a.txt"};
+        // "café.txt" and "Ärger über Öl.txt" as an archiver on Linux stores them; both
+        // are also valid Shift JIS ("cafﾃｩ.txt").
+        QTest::newRow("UTF-8 Latin") << QList{plain("caf\xc3\xa9.txt"), plain("\xc3\x84rger \xc3\xbc" "ber \xc3\x96l.txt")}
+                                     << QStringList{"caf\u00e9.txt", "\u00c4rger \u00fcber \u00d6l.txt"};
+        QTest::newRow("UTF-8 Greek") << QList{plain("\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd\xce\xb9\xce\xba\xce\xac.txt")}
+                                     << QStringList{"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac.txt"};
+        // "音楽/曲.mp3" is valid Shift JIS too; "日本語.txt" is not.
+        QTest::newRow("UTF-8 Japanese") << QList{plain("\xe9\x9f\xb3\xe6\xa5\xbd/\xe6\x9b\xb2.mp3"),
+                                                 plain("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt")}
+                                        << QStringList{"\u65e5\u672c\u8a9e.txt", "\u97f3\u697d/", "\u97f3\u697d/\u66f2.mp3"};
+        QTest::newRow("UTF-8 beside ASCII") << QList{plain("plain.txt"), plain("caf\xc3\xa9.txt")}
+                                            << QStringList{"caf\u00e9.txt", "plain.txt"};
+        // "ひらがな.txt", "曲.mp3", "ｶﾀｶﾅ.txt", "ソング/表.txt".
+        QTest::newRow("Shift JIS") << QList{plain("\x82\xd0\x82\xe7\x82\xaa\x82\xc8.txt"), plain("\x8b\xc8.mp3"),
+                                            plain("\xb6\xc0\xb6\xc5.txt"), plain("\x83\x5c\x83\x93\x83\x4f/\x95\x5c.txt")}
+                                   << QStringList{"\u3072\u3089\u304c\u306a.txt", "\u30bd\u30f3\u30b0/",
+                                                  "\u30bd\u30f3\u30b0/\u8868.txt", "\u66f2.mp3", "\uff76\uff80\uff76\uff85.txt"};
+        // Code page 437: "Märchen.txt" happens to be valid Shift JIS, "café.txt" is not.
+        QTest::newRow("CP437 read as Shift JIS") << QList{plain("M\x84rchen.txt")} << QStringList{"M\u0432chen.txt"};
+        QTest::newRow("CP437 in neither") << QList{plain("caf\x82.txt")} << QStringList();
+        // One name that is no UTF-8 keeps the whole archive in Shift JIS.
+        QTest::newRow("UTF-8 beside Shift JIS") << QList{plain("caf\xc3\xa9.txt"), plain("\x83\x65\x83\x58\x83\x67.txt")}
+                                                << QStringList{"caf\uff83\uff69.txt", "\u30c6\u30b9\u30c8.txt"};
+        QTest::newRow("UTF-8 beside CP437") << QList{plain("caf\xc3\xa9.txt"), plain("caf\x82.txt")} << QStringList();
+        QTest::newRow("flagged UTF-8 beside Shift JIS") << QList{flagged("caf\xc3\xa9.txt"), plain("\x83\x65\x83\x58\x83\x67.txt")}
+                                                        << QStringList{"caf\u00e9.txt", "\u30c6\u30b9\u30c8.txt"};
+        QTest::newRow("flagged beside unflagged UTF-8") << QList{flagged("\xe2\x99\xaa.txt"), plain("caf\xc3\xa9.txt")}
+                                                        << QStringList{"caf\u00e9.txt", "\u266a.txt"};
+    }
+    void unflaggedNamesShareOneEncoding()
+    {
+        QFETCH(QList<ZipEntrySpec>, entries);
+        QFETCH(QStringList, written);
+        TemporaryFolder tmp;
+        writeFile(tmp.filePath(QStringLiteral("n.zip")), buildZip(entries));
+        QDir(tmp.path()).mkpath(QStringLiteral("n"));
+        const Extraction result = extract(tmp.filePath(QStringLiteral("n.zip")), tmp.filePath(QStringLiteral("n")),
+                                          TextEncoding::shiftJIS);
+        if (written.isEmpty())
+            QCOMPARE(result.error, QStringLiteral("“n.zip” couldn’t be extracted because the name of an entry can’t be "
+                                                  "read as Shift JIS."));
+        else
+            QCOMPARE(result.error, QString());
+        QCOMPARE(tree(tmp.filePath(QStringLiteral("n"))), written);
     }
 
     // Nothing is written when any entry would leave the destination, and nothing
