@@ -82,9 +82,10 @@ private Q_SLOTS:
         m_window->resize(430, 932);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         QTRY_VERIFY(m_app->firstFrameShown());
-        auto *screens = m_window->findChild<QQuickItem *>(QStringLiteral("screensBehindSheets"));
-        QVERIFY(screens);
-        m_root = screens->parentItem();
+        // The root view: the item above the Files stack that presents the sheet.
+        m_root = m_window->findChild<QQuickItem *>(QStringLiteral("filesStack"));
+        while (m_root && !m_root->property("isNowPlayingSheetPresented").isValid())
+            m_root = m_root->parentItem();
         QVERIFY(m_root);
     }
     void cleanup()
