@@ -40,8 +40,9 @@ Item {
         property real drawnScale: pageScale
         contentWidth: Math.max(width, Math.ceil(viewer.widestPage * pageScale))
 
-        ScrollIndicator.vertical: ScrollIndicator {}
-        ScrollIndicator.horizontal: ScrollIndicator {}
+        // Where the pages stand, to see only: nothing for a screen reader to meet.
+        ScrollIndicator.vertical: ScrollIndicator { Accessible.ignored: true }
+        ScrollIndicator.horizontal: ScrollIndicator { Accessible.ignored: true }
 
         delegate: Item {
             id: pageSlot
