@@ -422,12 +422,13 @@ Item {
             const list = view.pageView
             pageImage(view, 0)
             const touch = touchEvent(list)
-            touch.press(0, list, 150, 200).press(1, list, 250, 200).commit()
-            for (let i = 1; i <= 10; ++i)
-                touch.move(0, list, 150 - 5 * i, 200).move(1, list, 250 + 5 * i, 200).commit()
-            touch.release(0, list, 100, 200).release(1, list, 300, 200).commit()
-            // Counted from where the handler took over, past its threshold.
-            verify(list.zoom > 1.2 && list.zoom <= 2, "zoom " + list.zoom)
+            // From 60 to 360 points apart: whenever past its threshold the handler takes
+            // over, the rest of the way at least doubles the distance.
+            touch.press(0, list, 170, 200).press(1, list, 230, 200).commit()
+            for (let i = 1; i <= 15; ++i)
+                touch.move(0, list, 170 - 10 * i, 200).move(1, list, 230 + 10 * i, 200).commit()
+            touch.release(0, list, 20, 200).release(1, list, 380, 200).commit()
+            verify(list.zoom > 1.5 && list.zoom <= list.maximumZoom, "zoom " + list.zoom)
             verify(list.contentWidth > list.width)
             // Drawn again at the new size once the fingers are off.
             const page = pageImage(view, 0)
