@@ -14,83 +14,100 @@ Item {
     property alias filesStack: filesStack
     property alias nowPlayingBar: barPlace
     property alias nowPlayingSheet: sheet
+    property alias screens: screens
+    // The Files screen's More sheet is shown (it stands over the whole window too).
+    property bool moreSheetShown: false
 
-    NavigationStack {
-        id: filesStack
-        objectName: "filesStack"
+    // Everything a sheet stands in front of: while one is shown, a screen reader
+    // cannot reach these screens.
+    AccessibilityCover {
+        id: screens
+        objectName: "screensBehindSheets"
         anchors.fill: parent
-        navigationPath: NavigationManager.filesTabPath
-        destination: function (value) { return Destinations.filesDestination(value) }
-        rootComponent: Component { FilesView {} }
-        warmSources: ["browser/FolderView.qml"]
-    }
+        covered: sheet.visible || root.moreSheetShown
+        Accessible.role: Accessible.Pane
 
-    // The strip: the screen beneath, blurred and lightened, exactly under the bar.
-    Item {
-        id: strip
-        objectName: "backdropStrip"
-        visible: root.barShown
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: root.barHeight
-        clip: true
-
-        // Loaded after the first frame: the blur's module and shaders stay off the
-        // start-up path, and the strip is plain translucent until they are ready.
-        Loader {
-            objectName: "backdropBlur"
+        NavigationStack {
+            id: filesStack
+            objectName: "filesStack"
             anchors.fill: parent
-            active: SonvaleApp.firstFrameShown
-            asynchronous: true
-            source: Qt.resolvedUrl("StripBackdrop.qml")
-            onLoaded: {
-                item.sourceItem = filesStack
-                item.sourceRect = Qt.binding(() => Qt.rect(0, filesStack.height - strip.height, strip.width, strip.height))
+            navigationPath: NavigationManager.filesTabPath
+            destination: function (value) { return Destinations.filesDestination(value) }
+            rootComponent: Component {
+                FilesView {
+                    onShowsSheetChanged: root.moreSheetShown = showsSheet
+                }
+            }
+            warmSources: ["browser/FolderView.qml"]
+        }
+
+        // The strip: the screen beneath, blurred and lightened, exactly under the bar.
+        Item {
+            id: strip
+            objectName: "backdropStrip"
+            visible: root.barShown
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: root.barHeight
+            clip: true
+
+            // Loaded after the first frame: the blur's module and shaders stay off the
+            // start-up path, and the strip is plain translucent until they are ready.
+            Loader {
+                objectName: "backdropBlur"
+                anchors.fill: parent
+                active: SonvaleApp.firstFrameShown
+                asynchronous: true
+                source: Qt.resolvedUrl("StripBackdrop.qml")
+                onLoaded: {
+                    item.sourceItem = filesStack
+                    item.sourceRect = Qt.binding(() => Qt.rect(0, filesStack.height - strip.height, strip.width, strip.height))
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                color: palette.window
+                opacity: 0.72
             }
         }
-        Rectangle {
-            anchors.fill: parent
-            color: palette.window
-            opacity: 0.72
-        }
-    }
 
-    // The bar's place: a touch on it anywhere outside its own buttons toggles the sheet.
-    Item {
-        id: barPlace
-        objectName: "nowPlayingBar"
-        visible: root.barShown
-        enabled: root.barShown
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: root.barHeight
+        // The bar's place: a touch on it anywhere outside its own buttons toggles the sheet.
+        Item {
+            id: barPlace
+            objectName: "nowPlayingBar"
+            visible: root.barShown
+            enabled: root.barShown
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: root.barHeight
 
-        // For a screen reader the bar is the button that opens the sheet.
-        Accessible.role: Accessible.Button
-        Accessible.name: Kit.localizedString("NowPlaying.OpenSheet")
-        Accessible.onPressAction: root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
+            // For a screen reader the bar is the button that opens the sheet.
+            Accessible.role: Accessible.Button
+            Accessible.name: Kit.localizedString("NowPlaying.OpenSheet")
+            Accessible.onPressAction: root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
 
-        TapHandler {
-            onTapped: root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
-        }
-        DragHandler {
-            id: drag
-            target: null
-            dragThreshold: BarGesture.dragThreshold
-            onActiveChanged: {
-                if (!active && BarGesture.dragEndTogglesSheet(drag.translation.y))
-                    root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
+            TapHandler {
+                onTapped: root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
             }
-        }
-        // Made afresh each time the bar is shown again. Hidden while the open sheet
-        // covers it, so its scrolling title draws no frames nobody sees. Made after the
-        // window's first frame: at launch nothing plays, and its effects' module and
-        // shaders would hold that frame back.
-        Loader {
-            id: barLoader
-            objectName: "nowPlayingBarLoader"
-            anchors.fill: parent
-            active: root.barShown && SonvaleApp.firstFrameShown
-            visible: !sheet.opened
-            source: Qt.resolvedUrl("../nowplaying/NowPlayingBar.qml")
+            DragHandler {
+                id: drag
+                target: null
+                dragThreshold: BarGesture.dragThreshold
+                onActiveChanged: {
+                    if (!active && BarGesture.dragEndTogglesSheet(drag.translation.y))
+                        root.isNowPlayingSheetPresented = !root.isNowPlayingSheetPresented
+                }
+            }
+            // Made afresh each time the bar is shown again. Hidden while the open sheet
+            // covers it, so its scrolling title draws no frames nobody sees. Made after the
+            // window's first frame: at launch nothing plays, and its effects' module and
+            // shaders would hold that frame back.
+            Loader {
+                id: barLoader
+                objectName: "nowPlayingBarLoader"
+                anchors.fill: parent
+                active: root.barShown && SonvaleApp.firstFrameShown
+                visible: !sheet.opened
+                source: Qt.resolvedUrl("../nowplaying/NowPlayingBar.qml")
+            }
         }
     }
 
@@ -107,18 +124,55 @@ Item {
         onClosed: root.isNowPlayingSheetPresented = false
         onOpened: sheetLoader.forceActiveFocus()
 
-        // The drag indicator.
-        Rectangle {
-            anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
-            width: 36; height: 5; radius: 2.5
-            color: palette.mid
-            z: 1
-        }
+        // The popup's own item is the dialog a screen reader meets; it is named after
+        // the sheet (a popup takes no accessible name of its own in this Qt).
+        readonly property string title: Kit.localizedString("ViewTitle.NowPlaying")
+        Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => sheet.title)
+
+        // The content scrolls below the sheet's top, which holds the drag indicator
+        // and the Close button; nothing of it is drawn outside the sheet.
         Loader {
             id: sheetLoader
             anchors.fill: parent
             active: sheet.visible
             source: Qt.resolvedUrl("../nowplaying/NowPlayingView.qml")
+            onLoaded: item.topInset = Qt.binding(() => sheetTop.height)
+        }
+        Item {
+            id: sheetTop
+            objectName: "nowPlayingSheetTop"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 48
+            z: 1
+
+            // The drag indicator; for a screen reader, a button that closes the sheet
+            // (it has one height only).
+            AbstractButton {
+                id: grabber
+                objectName: "nowPlayingGrabber"
+                anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
+                width: 64
+                height: KitStyle.minimumTouchSize
+                Accessible.name: Kit.localizedString("Shared.SheetGrabber")
+                // This Qt does not click a button on a screen reader's press by itself.
+                Accessible.onPressAction: if (enabled) clicked()
+                onClicked: sheet.close()
+                contentItem: Item {
+                    Rectangle {
+                        anchors { top: parent.top; topMargin: 6; horizontalCenter: parent.horizontalCenter }
+                        width: 36
+                        height: 5
+                        radius: 2.5
+                        color: palette.mid
+                    }
+                }
+            }
+            CloseButton {
+                id: sheetClose
+                objectName: "nowPlayingCloseButton"
+                anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                action: function () { sheet.close() }
+            }
         }
         Connections {
             target: sheetLoader.item

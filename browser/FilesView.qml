@@ -13,6 +13,8 @@ Item {
 
     readonly property alias screen: files
     readonly property string title: files.title
+    // The More sheet is on screen (sliding in or out included).
+    readonly property bool showsSheet: moreSheet.item ? moreSheet.item.shown : false
     // The header's trailing item.
     property Component headerTrailing: Component {
         ToolButton {

@@ -129,7 +129,8 @@ Item {
                 objectName: "sheetGrabber"
                 anchors { top: parent.top; horizontalCenter: parent.horizontalCenter }
                 width: 64
-                height: 20
+                // A finger's height to tap; the indicator drawn in it stays small.
+                height: KitStyle.minimumTouchSize
                 enabled: !(loader.item && loader.item.isCovered)
                 Accessible.name: Kit.localizedString("Shared.SheetGrabber")
                 // This Qt does not click a button on a screen reader's press by itself.

@@ -11,6 +11,8 @@ Item {
     id: root
 
     property string title: ""
+    // Room at the top for the sheet's own controls; the content scrolls below it.
+    property real topInset: 0
     readonly property alias controller: sheetController
     readonly property alias list: list
     property bool editing: false
@@ -62,101 +64,108 @@ Item {
         source: ImageSources.backdropOf(sheetController.artwork.source, blurRadius)
     }
 
-    ListView {
-        id: list
-        objectName: "nowPlayingList"
-        anchors.fill: parent
-        // Given its rows once the header stands (Component.onCompleted below).
-        model: null
-        boundsBehavior: Flickable.DragOverBounds
-        // Opens at the top, not scrolled to a current row; the header settles its
-        // height after the first layout, which would leave the top scrolled away.
-        currentIndex: -1
-        property bool scrolledByUser: false
-        onMovementStarted: scrolledByUser = true
-        onOriginYChanged: if (!scrolledByUser) positionViewAtBeginning()
-        cacheBuffer: 0
-        onDragEnded: if (verticalOvershoot < -80) root.dismissRequested()
+    // Nothing of the content is drawn outside the sheet, nor over its top.
+    Item {
+        id: content
+        anchors { fill: parent; topMargin: root.topInset }
+        clip: true
 
-        // A layout, not a positioner: its height is known as soon as it is made, so the
-        // list starts at the top and makes only the rows that show.
-        header: ColumnLayout {
-            width: list.width
-            spacing: 0
-            // Where the queue's header ends in this column, for the tip below it.
-            readonly property real queueHeaderBottom: queueHeader.y + queueHeader.height
+        ListView {
+            id: list
+            objectName: "nowPlayingList"
+            anchors.fill: parent
+            // Given its rows once the header stands (Component.onCompleted below).
+            model: null
+            boundsBehavior: Flickable.DragOverBounds
+            // Opens at the top, not scrolled to a current row; the header settles its
+            // height after the first layout, which would leave the top scrolled away.
+            currentIndex: -1
+            property bool scrolledByUser: false
+            onMovementStarted: scrolledByUser = true
+            onOriginYChanged: if (!scrolledByUser) positionViewAtBeginning()
+            cacheBuffer: 0
+            onDragEnded: if (verticalOvershoot < -80) root.dismissRequested()
 
-            NPControllerSection {
-                controller: sheetController
-                contentWidth: list.width - 40
-                Layout.topMargin: 28
-                Layout.leftMargin: 20
-                Layout.rightMargin: 20
-                Layout.fillWidth: true
+            // A layout, not a positioner: its height is known as soon as it is made, so the
+            // list starts at the top and makes only the rows that show.
+            header: ColumnLayout {
+                width: list.width
+                spacing: 0
+                // Where the queue's header ends in this column, for the tip below it.
+                readonly property real queueHeaderBottom: queueHeader.y + queueHeader.height
+
+                NPControllerSection {
+                    controller: sheetController
+                    contentWidth: list.width - 40
+                    Layout.topMargin: 28
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    Layout.fillWidth: true
+                }
+                NPQueueHeader {
+                    id: queueHeader
+                    objectName: "queueHeader"
+                    Layout.topMargin: 24
+                    Layout.fillWidth: true
+                    controller: sheetController
+                    editing: root.editing
+                    onEditingToggled: root.editing = !root.editing
+                }
+                // An empty queue is one blank row.
+                Item {
+                    objectName: "emptyQueueRow"
+                    visible: !sheetController.hasQueue
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 48
+                }
             }
-            NPQueueHeader {
-                id: queueHeader
-                objectName: "queueHeader"
-                Layout.topMargin: 24
-                Layout.fillWidth: true
+
+            delegate: NPQueueRow {
                 controller: sheetController
                 editing: root.editing
-                onEditingToggled: root.editing = !root.editing
+                // A row dragged to the list's edge scrolls it: the list stays where it goes.
+                onDraggingChanged: if (dragging) list.scrolledByUser = true
             }
-            // An empty queue is one blank row.
-            Item {
-                objectName: "emptyQueueRow"
-                visible: !sheetController.hasQueue
-                Layout.fillWidth: true
-                Layout.preferredHeight: 48
+
+            footer: Item {
+                width: list.width
+                height: clear.visible ? clear.height + 56 : 24
+                ActionButton {
+                    id: clear
+                    objectName: "clearQueueButton"
+                    visible: sheetController.hasQueue
+                    enabled: sheetController.hasQueue
+                    anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20; topMargin: 24 }
+                    text: sheetController.clearQueueTextKey
+                    icon: "Clear"
+                    isPrimary: false
+                    tint: "#ff3b30"
+                    action: () => sheetController.clearQueueAction()
+                }
             }
         }
 
-        delegate: NPQueueRow {
-            controller: sheetController
-            editing: root.editing
-            // A row dragged to the list's edge scrolls it: the list stays where it goes.
-            onDraggingChanged: if (dragging) list.scrolledByUser = true
+        // The queue tip points up at the queue's header from over the queue's first rows,
+        // and moves with it: above the header it would cover the playback controls.
+        NPQueueTip {
+            id: queueTip
+            objectName: "queueTip"
+            tip: sheetController.queueTip
+            x: 12
+            width: root.width - 24
+            arrowEdge: Qt.TopEdge
+            y: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
+            z: 2
         }
-
-        footer: Item {
-            width: list.width
-            height: clear.visible ? clear.height + 56 : 24
-            ActionButton {
-                id: clear
-                objectName: "clearQueueButton"
-                visible: sheetController.hasQueue
-                enabled: sheetController.hasQueue
-                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 20; topMargin: 24 }
-                text: sheetController.clearQueueTextKey
-                icon: "Clear"
-                isPrimary: false
-                tint: "#ff3b30"
-                action: () => sheetController.clearQueueAction()
+        // A touch anywhere else puts the tip away for now, and goes on to what it touched.
+        MouseArea {
+            anchors.fill: parent
+            z: 1
+            enabled: queueTip.shown
+            onPressed: mouse => {
+                queueTip.dismissed = true
+                mouse.accepted = false
             }
-        }
-    }
-
-    // The queue tip points up at the queue's header from over the queue's first rows,
-    // and moves with it: above the header it would cover the playback controls.
-    NPQueueTip {
-        id: queueTip
-        objectName: "queueTip"
-        tip: sheetController.queueTip
-        x: 12
-        width: root.width - 24
-        arrowEdge: Qt.TopEdge
-        y: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
-        z: 2
-    }
-    // A touch anywhere else puts the tip away for now, and goes on to what it touched.
-    MouseArea {
-        anchors.fill: parent
-        z: 1
-        enabled: queueTip.shown
-        onPressed: mouse => {
-            queueTip.dismissed = true
-            mouse.accepted = false
         }
     }
 

@@ -45,4 +45,10 @@ QSize imageSize(const QString &path)
     return impl.imageSize ? impl.imageSize(path) : QSize();
 }
 
+QList<QSizeF> documentPageSizes(const QString &path)
+{
+    const auto impl = current();
+    return impl.documentPageSizes ? impl.documentPageSizes(path) : QList<QSizeF>();
+}
+
 } // namespace ImageCodec

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -19,6 +21,9 @@ struct Implementation {
     // The size an image file's header gives (turned by its orientation); invalid when
     // the file is not a picture that decodes here.
     std::function<QSize(const QString &path)> imageSize;
+    // The sizes in points of a PDF document's pages, in order; empty when the file is
+    // not a PDF that opens here (damaged, or locked by a password).
+    std::function<QList<QSizeF>(const QString &path)> documentPageSizes;
 };
 
 void install(Implementation implementation);
@@ -29,5 +34,7 @@ std::optional<QByteArray> toPng(const QByteArray &data);
 std::optional<QByteArray> toJpeg(const QByteArray &data, int quality);
 // Any thread; reads the header only.
 QSize imageSize(const QString &path);
+// Any thread; opens the document (slow for a large one: meant for worker threads).
+QList<QSizeF> documentPageSizes(const QString &path);
 
 } // namespace ImageCodec

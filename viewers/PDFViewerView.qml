@@ -1,59 +1,99 @@
 import QtQuick
-import QtQuick.Pdf
+import QtQuick.Controls
 import Sonvale
 
-// A PDF document, scaled to the width when it is ready and whenever the width
-// changes. A file that is not a readable PDF (or asks for a password) leaves the view
-// empty, without a word.
+// A PDF document: its pages one under the other, the widest fitted to the width and
+// every page centred in it. A finger or the mouse drags the pages and a flick carries
+// them on; a pinch zooms. A file that is not a readable PDF (or asks for a password)
+// leaves the view empty, without a word.
 Item {
     id: root
 
     property var viewPath
     readonly property string title: viewer.title
     readonly property alias viewer: viewer
-    // Made outside the view (see below) when the view is made.
-    property PdfDocument document: null
-    readonly property alias pageView: pageView
+    readonly property alias pageView: pages
 
     PdfViewerModel {
         id: viewer
         viewPath: root.viewPath
-        onViewPathChanged: if (root.document) root.document.source = documentSource
     }
 
-    // Qt PDF renders the pages on the image loader's thread straight from the
-    // document; a page still being rendered when the document is deleted reads freed
-    // memory. So the document does not die with the view: it is parented outside it
-    // and deleted a while after the view has gone, once any page in flight is done.
-    Component {
-        id: documentComponent
-        PdfDocument {}
-    }
-    Connections {
-        target: root.document
-        function onStatusChanged() { root.scaleToWidth() }
-    }
-    Component.onCompleted: {
-        document = documentComponent.createObject(Qt.application, { source: viewer.documentSource })
-        scaleToWidth()
-    }
-    Component.onDestruction: {
-        const left = root.document
-        if (left)
-            left.destroy(10000)
-    }
-
-    PdfMultiPageView {
-        id: pageView
+    ListView {
+        id: pages
         objectName: "pdfView"
         anchors { left: parent.left; right: parent.right; top: parent.top; bottom: inset.top }
-        document: root.document
-        onWidthChanged: root.scaleToWidth()
-    }
+        clip: true
+        model: viewer.pageCount
+        spacing: 8
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        flickableDirection: Flickable.AutoFlickIfNeeded
+        pixelAligned: true
 
-    function scaleToWidth() {
-        if (root.document && root.document.status === PdfDocument.Ready && pageView.width > 0)
-            pageView.scaleToWidth(pageView.width, pageView.height)
+        // 1 fits the widest page to the width; a pinch changes it.
+        property real zoom: 1
+        readonly property real minimumZoom: 1
+        readonly property real maximumZoom: 4
+        // Points to pixels.
+        readonly property real pageScale: viewer.widestPage > 0 ? width / viewer.widestPage * zoom : 0
+        // Pages are drawn again at a new size when a pinch ends, not during it.
+        property real drawnScale: pageScale
+        contentWidth: Math.max(width, Math.ceil(viewer.widestPage * pageScale))
+
+        // Where the pages stand, to see only: nothing for a screen reader to meet.
+        ScrollIndicator.vertical: ScrollIndicator { Accessible.ignored: true }
+        ScrollIndicator.horizontal: ScrollIndicator { Accessible.ignored: true }
+
+        delegate: Item {
+            id: pageSlot
+            required property int index
+            readonly property size points: viewer.pageSize(index)
+            width: pages.contentWidth
+            height: Math.round(points.height * pages.pageScale)
+
+            Image {
+                objectName: "pdfPage"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.round(pageSlot.points.width * pages.pageScale)
+                height: parent.height
+                asynchronous: true
+                // The address names the screen's open file, whose number another
+                // document may have later: nothing is kept under it.
+                cache: false
+                fillMode: Image.Stretch
+                source: viewer.documentSource
+                currentFrame: pageSlot.index
+                sourceSize.width: Math.ceil(pageSlot.points.width * pages.drawnScale * Screen.devicePixelRatio)
+            }
+        }
+
+        // Zooms about the fingers' centre: the point of the page under it stays there.
+        PinchHandler {
+            id: pinch
+            target: null
+            property real startZoom: 1
+            onActiveChanged: {
+                if (active) {
+                    startZoom = pages.zoom
+                    pages.drawnScale = pages.pageScale
+                } else {
+                    pages.drawnScale = Qt.binding(() => pages.pageScale)
+                    pages.returnToBounds()
+                }
+            }
+            onActiveScaleChanged: {
+                if (!active)
+                    return
+                const zoom = Math.min(pages.maximumZoom, Math.max(pages.minimumZoom, startZoom * activeScale))
+                const ratio = zoom / pages.zoom
+                const centre = pinch.centroid.position
+                const x = (pages.contentX - pages.originX + centre.x) * ratio - centre.x
+                const y = (pages.contentY - pages.originY + centre.y) * ratio - centre.y
+                pages.zoom = zoom
+                pages.contentX = pages.originX + Math.max(0, Math.min(x, pages.contentWidth - pages.width))
+                pages.contentY = pages.originY + Math.max(0, y)
+            }
+        }
     }
 
     // The now-playing bar's room.

@@ -2,6 +2,7 @@
 
 #include "platform/IdleInhibitor.h"
 
+#include "app/ui/AccessibilityCover.h"
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
 #include "app/ui/MarqueeStrip.h"
@@ -165,6 +166,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
     qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
     qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");
+    qmlRegisterType<AccessibilityCover>(kUri, 1, 0, "AccessibilityCover");
     qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
     qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
     qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));

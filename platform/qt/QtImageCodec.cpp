@@ -1,10 +1,13 @@
 #include "platform/qt/QtImageCodec.h"
 
+#include "platform/FileHandle.h"
 #include "platform/ImageCodec.h"
 #include "platform/qt/ImageDecoder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 namespace {
 
@@ -21,6 +24,29 @@ std::optional<QByteArray> encode(const QByteArray &data, const char *format, int
     return out;
 }
 
+// Through Qt's PDF image reader, the one that also draws the pages: what it cannot
+// open gives no pages, so the viewer never asks it for one that fails.
+QList<QSizeF> documentPageSizes(const QString &path)
+{
+    FileHandle handle = FileHandle::openRegularFile(path);
+    QFile file;
+    if (!handle.isValid() || !file.open(handle.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    QImageReader reader(&file, "pdf");
+    const int count = reader.imageCount();
+    QList<QSizeF> sizes;
+    sizes.reserve(qMax(0, count));
+    for (int page = 0; page < count; ++page) {
+        if (!reader.jumpToImage(page))
+            return {};
+        const QSize size = reader.size();
+        if (size.isEmpty())
+            return {};
+        sizes.append(QSizeF(size));
+    }
+    return sizes;
+}
+
 } // namespace
 
 namespace QtImageCodec {
@@ -33,6 +59,7 @@ void install()
         [](const QByteArray &data) { return encode(data, "PNG", -1); },
         [](const QByteArray &data, int quality) { return encode(data, "JPEG", quality); },
         [](const QString &path) { return ImageDecoder::imageSize(path); },
+        [](const QString &path) { return documentPageSizes(path); },
     });
 }
 

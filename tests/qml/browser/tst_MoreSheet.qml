@@ -86,6 +86,8 @@ Item {
             compare(sheet.detent, MoreSheet.Detent.Medium)
             compare(sheet.sheetHeight, stage.height / 2)
             verify(sheet.grabber.visible)
+            // A finger's height to tap, though the indicator drawn in it is small.
+            verify(sheet.grabber.width >= 44 && sheet.grabber.height >= 44, sheet.grabber.width + " x " + sheet.grabber.height)
         }
 
         function test_loadedByTheFilesScreen() {

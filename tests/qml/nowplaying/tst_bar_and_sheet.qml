@@ -60,6 +60,68 @@ Item {
             verify(!view.isNowPlayingSheetPresented)
         }
 
+        function openSheet(view) {
+            mouseClick(findChild(view, "nowPlayingBar"), 100, 31)
+            tryCompare(view.nowPlayingSheet, "opened", true)
+            const backdrop = findChild(view.nowPlayingSheet.contentItem, "sheetBackdrop")
+            tryVerify(() => backdrop.status !== Image.Loading)
+            return view.nowPlayingSheet
+        }
+        // Whether two grabs of the window hold the same pixels in rows [from, to).
+        function sameRows(a, b, from, to) {
+            for (let y = Math.max(0, from); y < to; y += 2) {
+                for (let x = 0; x < top.width; x += 3) {
+                    if (a.pixel(x, y) !== b.pixel(x, y))
+                        return false
+                }
+            }
+            return true
+        }
+
+        // Scrolled up to the queue, the artwork passes under the sheet's top and is
+        // cut there: the screen above the sheet and the sheet's own top (the grabber
+        // and Close) are drawn exactly as before.
+        function test_theContentStaysInsideTheSheet() {
+            enqueue(["A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N"])
+            const view = createTemporaryObject(rootView, top)
+            const sheet = openSheet(view)
+            const list = findChild(sheet.contentItem, "nowPlayingList")
+            const sheetTop = Math.round(sheet.y)
+            verify(sheetTop > 20)
+            waitForRendering(top)
+            const before = grabImage(top)
+            verify(list.contentHeight > list.height + 300)
+            list.contentY = list.originY + 300
+            waitForRendering(top)
+            const after = grabImage(top)
+            verify(sameRows(before, after, 0, sheetTop), "drawn above the sheet")
+            verify(sameRows(before, after, sheetTop, sheetTop + 44), "drawn over the sheet's top")
+            // The queue moved up under it.
+            verify(!sameRows(before, after, sheetTop + 100, sheetTop + 400))
+        }
+
+        // A screen reader meets a dialog named after the sheet, a Close control and the
+        // grabber; both are a finger's size, and each closes the sheet.
+        function test_theSheetHasANameAndControlsToCloseIt_data() {
+            return [{ tag: "Close", control: "nowPlayingCloseButton" }, { tag: "grabber", control: "nowPlayingGrabber" }]
+        }
+        function test_theSheetHasANameAndControlsToCloseIt(data) {
+            const view = createTemporaryObject(rootView, top)
+            const sheet = openSheet(view)
+            compare(sheet.contentItem.parent.Accessible.name, "Now Playing")
+            const close = findChild(sheet.contentItem, "nowPlayingCloseButton")
+            verify(close && close.visible)
+            verify(close.width >= 44 && close.height >= 44, close.width + " x " + close.height)
+            const grabber = findChild(sheet.contentItem, "nowPlayingGrabber")
+            verify(grabber && grabber.visible)
+            compare(grabber.Accessible.name, "Sheet Grabber")
+            verify(grabber.width >= 44 && grabber.height >= 44, grabber.width + " x " + grabber.height)
+
+            mouseClick(findChild(sheet.contentItem, data.control))
+            tryCompare(sheet, "visible", false)
+            verify(!view.isNowPlayingSheetPresented)
+        }
+
         function test_pullingDownClosesTheSheet() {
             enqueue(["A"])
             const view = createTemporaryObject(rootView, top)

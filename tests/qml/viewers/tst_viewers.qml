@@ -15,6 +15,8 @@ Item {
     readonly property int kShown: 1    // ImageViewerModel.Status.shown
     readonly property int kNone: 0     // ImageViewerModel.AnalysisState.none
     readonly property int kFinished: 2 // ImageViewerModel.AnalysisState.finished
+    readonly property int kPdfShown: 1 // PdfViewerModel.Status.shown
+    readonly property int kPdfNoDocument: 2 // PdfViewerModel.Status.noDocument
 
     function dataPath(name) {
         return decodeURIComponent(Qt.resolvedUrl("../../data/" + name).toString().replace(/^file:\/\//, ""))
@@ -27,6 +29,7 @@ Item {
     Component { id: imageViewer; ImageViewerView { anchors.fill: parent } }
     Component { id: textViewer; TextViewerView { anchors.fill: parent } }
     Component { id: rootView; MainTabView { anchors.fill: parent } }
+    Component { id: pdfViewer; PDFViewerView { anchors.fill: parent } }
     Component { id: signalSpy; SignalSpy {} }
 
     TestCase {
@@ -302,14 +305,14 @@ Item {
             const view = stack.currentItem
             compare(view.title, data.name.substring(0, data.name.lastIndexOf(".")))
             if (data.pages > 0) {
-                tryCompare(view.document, "status", 2 /* Ready */)
-                compare(view.document.pageCount, data.pages)
+                tryCompare(view.viewer, "status", top.kPdfShown)
+                compare(view.viewer.pageCount, data.pages)
+                compare(view.pageView.count, data.pages)
                 // Scaled to the width.
-                tryVerify(() => Math.abs(view.pageView.renderScale - view.pageView.width / 300) < 0.2,
-                          5000, "scale " + view.pageView.renderScale)
+                fuzzyCompare(view.pageView.pageScale, view.pageView.width / 300, 0.001)
             } else {
-                wait(50)
-                verify(view.document.status !== 2)
+                tryCompare(view.viewer, "status", top.kPdfNoDocument)
+                compare(view.pageView.count, 0)
             }
             // Back works whatever the document.
             stack.goBack()
@@ -324,6 +327,117 @@ Item {
             verify(capsule)
             compare(capsule.text, "not-a-picture")
             tryCompare(root.filesStack.currentItem.hint, "visible", true)
+        }
+    }
+    TestCase {
+        name: "PdfViewer"
+        when: windowShown
+
+        function openPdf(name) {
+            const view = createTemporaryObject(pdfViewer, top, { viewPath: ViewPaths.pdfViewer(file(name, top.kPdf)) })
+            tryCompare(view.viewer, "status", top.kPdfShown)
+            return view
+        }
+        function pageImage(view, index) {
+            let slot = null
+            tryVerify(() => (slot = view.pageView.itemAtIndex(index)) !== null)
+            const image = findChild(slot, "pdfPage")
+            tryCompare(image, "status", Image.Ready)
+            return image
+        }
+        // From (x, fromY) to (x, toY) in steps of `step` points, `ms` apart on the
+        // events' clock; the release comes `pause` ms after the last move.
+        function drag(item, x, fromY, toY, step, ms, pause) {
+            mousePress(item, x, fromY)
+            const steps = Math.ceil(Math.abs(toY - fromY) / step)
+            for (let i = 1; i <= steps; ++i)
+                mouseMove(item, x, fromY + (toY - fromY) * i / steps, ms)
+            mouseRelease(item, x, toY, Qt.LeftButton, Qt.NoModifier, pause)
+        }
+
+        // Opening a document never prints Qt's complaint about a null event receiver
+        // (or anything else the pages' loading might say).
+        function test_openingWarnsNothing_data() {
+            return [
+                { tag: "a PDF", name: "two-pages.pdf" },
+                { tag: "not a PDF", name: "not-a-pdf.pdf" },
+                { tag: "encrypted", name: "encrypted.pdf" },
+            ]
+        }
+        function test_openingWarnsNothing(data) {
+            failOnWarning(/.*/)
+            const view = createTemporaryObject(pdfViewer, top, { viewPath: ViewPaths.pdfViewer(file(data.name, top.kPdf)) })
+            tryVerify(() => view.viewer.status !== 0 /* opening */)
+            if (view.viewer.pageCount > 0)
+                pageImage(view, 0)
+            wait(20)
+        }
+
+        // The widest page fills the width exactly; a narrower one stands in the middle.
+        function test_pagesAreCentred() {
+            const view = openPdf("mixed-widths.pdf")
+            const list = view.pageView
+            compare(list.width, 400)
+            const wide = pageImage(view, 0)
+            const wideBox = wide.mapToItem(list, 0, 0, wide.width, wide.height)
+            compare(wideBox.x, 0)
+            compare(wideBox.width, 400)
+            compare(wideBox.height, Math.round(400 * 400 / 300))
+            list.positionViewAtEnd()
+            const narrow = pageImage(view, 1)
+            const narrowBox = narrow.mapToItem(list, 0, 0, narrow.width, narrow.height)
+            compare(narrowBox.width, 200)
+            compare(narrowBox.x, 100)
+            // Drawn at the size it is shown, not stretched from a smaller picture.
+            compare(narrow.sourceSize.width, Math.ceil(200 * Screen.devicePixelRatio))
+        }
+
+        function test_aDragScrollsAndAFlickGoesOn() {
+            const view = openPdf("two-pages.pdf")
+            const list = view.pageView
+            pageImage(view, 0)
+            verify(list.contentHeight > list.height)
+            compare(list.contentY, list.originY)
+
+            // Slowly, then held still before letting go: the pages follow the pointer
+            // and stop with it.
+            drag(list, 200, 400, 200, 10, 16, 200)
+            verify(!list.flicking)
+            const dragged = list.contentY - list.originY
+            // The drag threshold is taken from the first part of the way.
+            verify(dragged > 150 && dragged <= 200, "dragged " + dragged)
+
+            // Quickly and let go while moving: they go on after the release.
+            list.positionViewAtBeginning()
+            drag(list, 200, 500, 300, 40, 16, 0)
+            verify(list.flicking)
+            const released = list.contentY
+            tryVerify(() => list.contentY > released + 20)
+            tryCompare(list, "moving", false)
+        }
+
+        // Two fingers apart zoom the pages; the wider page can then be moved sideways.
+        function test_pinchZooms() {
+            const view = openPdf("two-pages.pdf")
+            const list = view.pageView
+            pageImage(view, 0)
+            const touch = touchEvent(list)
+            // From 60 to 360 points apart, one step a frame: Qt Quick folds the touch
+            // moves that arrive between two frames into one, so without the frames a
+            // slow machine would show the handler fewer steps (and a later start).
+            touch.press(0, list, 170, 200).press(1, list, 230, 200).commit()
+            for (let i = 1; i <= 15; ++i) {
+                touch.move(0, list, 170 - 10 * i, 200).move(1, list, 230 + 10 * i, 200).commit()
+                waitForRendering(list, 500)
+            }
+            touch.release(0, list, 20, 200).release(1, list, 380, 200).commit()
+            // Counted from where the handler takes over, well past its threshold.
+            verify(list.zoom > 1.2 && list.zoom <= list.maximumZoom, "zoom " + list.zoom)
+            verify(list.contentWidth > list.width)
+            // Drawn again at the new size once the fingers are off.
+            const page = pageImage(view, 0)
+            compare(page.sourceSize.width, Math.ceil(300 * list.pageScale * Screen.devicePixelRatio))
+            compare(page.width, Math.round(300 * list.pageScale))
         }
     }
 }
