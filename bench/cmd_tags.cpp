@@ -6,6 +6,7 @@
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
 #include "tags/TagFileWriter.h"
+#include "tags/TagJournal.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -68,6 +69,16 @@ const BenchCommand tagsRead("tags-read", "tags-read FILE...  (prints the merged 
     load(model);
     printTag(model.tagData());
     return 0;
+});
+
+// What the program does at start-up for saves a kill stopped; prints one line of counts.
+const BenchCommand tagsRecover("tags-recover", "tags-recover  (settles the journals of interrupted saves)", [](const QStringList &args) {
+    if (!args.isEmpty())
+        return usage("tags-recover: no arguments");
+    const TagJournal::Recovery done = TagJournal::recover();
+    std::printf("restored %d, completed %d, untouched %d, not applied %d, kept %d\n", done.restored, done.completed,
+                done.untouched, done.notApplied, done.kept);
+    return done.kept == 0 ? 0 : 1;
 });
 
 const BenchCommand tagsSave(

@@ -3,7 +3,7 @@
 album artist, track, year, genre; optionally a front cover) followed by valid MPEG-1
 Layer III frames, to the given size. Plain bytes, no tagging library.
 
-  bench/make_tag_fixtures.py OUT_DIR [--count 200] [--size-mb 4] [--cover PIXELS] [--rich]
+  bench/make_tag_fixtures.py OUT_DIR [--count 200] [--size-mb 4] [--cover PIXELS] [--rich] [--padding BYTES]
 
 --rich adds the frames a real collection holds beside those: a comment, lyrics,
 ReplayGain and MusicBrainz TXXX frames, a UFID, a rating, a play count and a private
@@ -64,7 +64,7 @@ def cover_frame(picture):
     return b"APIC" + struct.pack(">I", len(body)) + b"\x00\x00" + body
 
 
-def tag(index, count, cover, rich):
+def tag(index, count, cover, rich, padding):
     frames = (
         text_frame(b"TIT2", f"Track {index + 1:03d}")
         + text_frame(b"TPE1", "Benchmark Artist")
@@ -78,7 +78,6 @@ def tag(index, count, cover, rich):
         frames += cover_frame(cover)
     if rich:
         frames += rich_frames(index)
-    padding = 1024
     return b"ID3\x03\x00\x00" + synchsafe(len(frames) + padding) + frames + b"\x00" * padding
 
 
@@ -97,14 +96,16 @@ def main():
     parser.add_argument("--size-mb", type=float, default=4.0)
     parser.add_argument("--cover", type=int, default=0, help="side in pixels of a PNG front cover (0: none)")
     parser.add_argument("--rich", action="store_true", help="add the frames beyond the editor's ten")
+    parser.add_argument("--padding", type=int, default=1024, help="zero bytes after the frames, inside the tag")
+    parser.add_argument("--prefix", default="", help="put before each file name")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     payload = int(args.size_mb * 1024 * 1024)
     cover = png(args.cover) if args.cover else b""
     for i in range(args.count):
-        path = os.path.join(args.out, f"{i + 1:03d} Track.mp3")
+        path = os.path.join(args.out, f"{args.prefix}{i + 1:03d} Track.mp3")
         with open(path, "wb") as f:
-            f.write(tag(i, args.count, cover, args.rich))
+            f.write(tag(i, args.count, cover, args.rich, args.padding))
             f.write(audio(payload, i))
 
 

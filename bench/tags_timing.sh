@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Times the tag editor's save of a changed album into 200 MP3 files of about 4 MB
-# beside the floor of a durable full rewrite, `cp -r` of the same files, and, for
-# reference, `kid3-cli -c "set album X"` (which overwrites the tag in place when it
-# fits into the old padding: neither a full rewrite nor crash-safe). Every command is
-# followed by `sync`, and the page cache is dropped before each timed run (as root;
-# otherwise the runs start warm and the script says so). The save is timed with both
-# ways of making a batch durable: one syncfs per file system ("fileSystem") and an
-# fdatasync per file ("perFile"). Then reading and merging 500 tags, cold and warm,
-# and the batch save of those 500 small files (each with the frames of a real
-# collection beside the editor's ten) against `kid3-cli -c "set album X"`.
+# beside `cp -r` of the same files (what a full rewrite of them costs) and
+# `kid3-cli -c "set album X"`, which overwrites the tag in place when it fits into the
+# old one's room, as our save does behind its journal (kid3-cli keeps no journal: a
+# kill can leave its file torn). Every command is followed by `sync`, and the page
+# cache is dropped before each timed run (as root; otherwise the runs start warm and
+# the script says so). The save is timed with both ways of making a batch of new files
+# durable: one syncfs per file system ("fileSystem") and an fdatasync per file
+# ("perFile"); a write in place flushes its own file either way. Then reading and
+# merging 500 tags, cold and warm, and the batch save of those 500 small files (each
+# with the frames of a real collection beside the editor's ten) beside `cp -r` and
+# `kid3-cli -c "set album X"`.
 #
 # The commands take turns, round after round, in a rotating order, and each round's
 # save is divided by that round's copy: on a shared machine the load drifts over
@@ -23,6 +25,8 @@ cd "$(dirname "$0")/.."
 BENCH=$(realpath "${SONVALE_BENCH:-build/bench/sonvale-bench}")
 WORK=$(realpath -m "${1:-$(mktemp -d "${TMPDIR:-/var/tmp}/sonvale-tags.XXXXXX")}")
 export QT_QPA_PLATFORM=offscreen RUNS=${RUNS:-9} COVER=${COVER:-0} BENCH WORK
+# Our journals in a folder of the bench's own, looked at after the runs.
+export XDG_DATA_HOME="$WORK/data"
 [ -x "$BENCH" ] || { echo "missing: $BENCH (build first)" >&2; exit 2; }
 
 mkdir -p "$WORK"
@@ -93,8 +97,9 @@ for round in range(runs):
 out = subprocess.run([bench, "tags-read"] + files(run), capture_output=True, text=True).stdout
 if '"album":"X"' not in out:
     sys.exit("the last save left no album X")
-if any(n.startswith(".sonvale-tag-") for n in os.listdir(run)):
-    sys.exit("temporary files left behind")
+journals = os.path.join(work, "data", "Sonvale", "tag-journal")
+if any(n.startswith(".sonvale-tag-") for n in os.listdir(run)) or (os.path.isdir(journals) and os.listdir(journals)):
+    sys.exit("temporary files or journals left behind")
 
 read = {"tags-read 500, cold": [], "tags-read 500, warm": []}
 for _ in range(runs):
@@ -108,7 +113,13 @@ def fresh_small():
     shutil.copytree(small, small_run)
     drop()
 
-batch = {"sonvale tags-save 500": (fresh_small, lambda: [bench, "tags-save", "--album", "X"] + files(small_run))}
+small_copy = os.path.join(work, "small-copy")
+def fresh_small_copy():
+    shutil.rmtree(small_copy, ignore_errors=True)
+    drop()
+
+batch = {"cp -r 500": (fresh_small_copy, lambda: ["cp", "-r", small, small_copy]),
+         "sonvale tags-save 500": (fresh_small, lambda: [bench, "tags-save", "--album", "X"] + files(small_run))}
 if shutil.which("kid3-cli"):
     batch["kid3-cli set album 500"] = (fresh_small, lambda: ["kid3-cli", "-c", "set album X"] + files(small_run))
 batch_times = {name: [] for name in batch}
@@ -126,7 +137,16 @@ print("ratio to cp -r + sync (median of the rounds' own ratios):")
 for name in names[1:]:
     ratios = [a / b for a, b in zip(times[name], times["cp -r"])]
     print(f"  {name:32s} {statistics.median(ratios):.2f}   (of the medians {statistics.median(times[name]) / statistics.median(times['cp -r']):.2f})")
-if len(batch_names) == 2:
-    ratios = [a / b for a, b in zip(*batch_times.values())]
-    print(f"ratio of the 500-file save to kid3-cli (median of the rounds' own ratios): {statistics.median(ratios):.2f}")
+def ratio(times, a, b):
+    return statistics.median([x / y for x, y in zip(times[a], times[b])])
+if "kid3-cli set album" in times:
+    for name in ("sonvale tags-save (fileSystem)", "sonvale tags-save (perFile)"):
+        print(f"ratio of {name} to kid3-cli, 200 files (median of the rounds' own ratios): "
+              f"{ratio(times, name, 'kid3-cli set album'):.2f}")
+print(f"ratio of the 500-file save to cp -r + sync (median of the rounds' own ratios): "
+      f"{ratio(batch_times, 'sonvale tags-save 500', 'cp -r 500'):.2f}")
+if "kid3-cli set album 500" in batch_times:
+    print(f"ratio of the 500-file save to kid3-cli (median of the rounds' own ratios): "
+          f"{ratio(batch_times, 'sonvale tags-save 500', 'kid3-cli set album 500'):.2f}")
+print(f"load at the end {os.getloadavg()[0]:.1f}")
 PY

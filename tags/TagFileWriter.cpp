@@ -1,8 +1,11 @@
 #include "tags/TagFileWriter.h"
+#include "tags/TagFileWriterParts.h"
 
 #include "platform/FileErrors.h"
 #include "platform/PosixFiles.h"
 #include "tags/Id3v2Header.h"
+#include "tags/TagFileIo.h"
+#include "tags/TagJournal.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -19,6 +22,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +34,8 @@ namespace {
 using FileErrors::Action;
 using TagFileWriter::Durability;
 using TagFileWriter::Failure;
+using TagFileIo::FileDescriptor;
+using TagFileIo::writeAll;
 
 // A flush per file measured as fast as one per file system for a batch, and it never
 // waits for other programs' writes: with 2 GB of them pending, a save of 19 files
@@ -44,23 +50,21 @@ std::atomic<TagFileWriter::Room *> g_room{nullptr};
 
 // The new versions this process is writing or holds for a commit: never leftovers,
 // also while no descriptor holds their lock.
-std::mutex g_liveMutex;
-std::set<QByteArray> g_live;
+TagFileIo::LiveFiles g_live;
 
 void setLive(const QByteArray &temporary, bool live)
 {
-    const std::lock_guard lock(g_liveMutex);
-    if (live)
-        g_live.insert(temporary);
-    else
-        g_live.erase(temporary);
+    g_live.set(temporary, live);
 }
 
 bool isLive(const QByteArray &temporary)
 {
-    const std::lock_guard lock(g_liveMutex);
-    return g_live.count(temporary) != 0;
+    return g_live.contains(temporary);
 }
+
+} // namespace
+
+namespace TagFileWriter::parts {
 
 Failure kindOf(int error)
 {
@@ -82,58 +86,9 @@ bool sameTime(const timespec &a, const timespec &b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    // Closes now and reports the error of the close, which may be the first sign of
-    // a failed write.
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
-
-int writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= n;
-    }
-    return 0;
-}
-
-// The new version being written, and the room it took from a test's Room.
-struct Output
-{
-    int fd;
-    const QString &path;
-    qint64 &taken;
-};
-
-// Writes into the new version; with a Room, only what it grants.
 int writeOut(const Output &out, const char *data, qint64 size)
 {
-    TagFileWriter::Room *room = g_room.load();
+    Room *room = g_room.load();
     if (!room)
         return writeAll(out.fd, data, size);
     int error = ENOSPC;
@@ -143,6 +98,31 @@ int writeOut(const Output &out, const char *data, qint64 size)
         return e;
     return granted < size ? error : 0;
 }
+
+// A test's hook at the steps of a write in place; empty while none is set.
+std::mutex g_hookMutex;
+StepHook g_hook;
+
+int atStep(Step step, const QString &path)
+{
+    StepHook hook;
+    {
+        const std::lock_guard lock(g_hookMutex);
+        hook = g_hook;
+    }
+    return hook ? hook(step, path) : 0;
+}
+
+Room *room()
+{
+    return g_room.load();
+}
+
+} // namespace TagFileWriter::parts
+
+namespace {
+
+using namespace TagFileWriter::parts;
 
 // Copies length bytes from offset on, in the kernel where the file system allows it
 // (no round trip through user space; a reflink on file systems that share extents).
@@ -325,11 +305,14 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_path = std::move(other.m_path);
         m_target = std::move(other.m_target);
         m_temporary = std::exchange(other.m_temporary, {});
+        m_journal = std::exchange(other.m_journal, {});
+        m_journalInode = other.m_journalInode;
         m_folder = std::move(other.m_folder);
         m_device = other.m_device;
         m_inode = other.m_inode;
         m_size = other.m_size;
         m_modified = other.m_modified;
+        m_changed = other.m_changed;
         m_taken = std::exchange(other.m_taken, 0);
         m_durable = other.m_durable;
         m_failure = other.m_failure;
@@ -346,6 +329,11 @@ void Replacement::discard()
         setLive(m_temporary, false);
     }
     m_temporary.clear();
+    if (!m_journal.isEmpty()) {
+        ::unlink(m_journal.constData());
+        TagJournal::setLive(m_journal, false);
+    }
+    m_journal.clear();
     if (Room *room = g_room.load(); room && m_taken > 0)
         room->giveBack(m_taken);
     m_taken = 0;
@@ -409,6 +397,16 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     replacement.m_inode = quint64(status.st_ino);
     replacement.m_size = qint64(status.st_size);
     replacement.m_modified = status.st_mtim;
+    replacement.m_changed = status.st_ctim;
+    // In place where the new tag fits into the old one's room and the file stays the
+    // same for every name it has (a write would clear set-ID bits and capabilities).
+    if (old.kind == Id3v2Header::Kind::tag && status.st_nlink == 1 && (status.st_mode & (S_ISUID | S_ISGID)) == 0
+        && !attributes.contains(QByteArray(kCapabilities))) {
+        if (const std::optional<QByteArray> fitted = fittedTo(tag, old.completeSize)) {
+            if (replacement.prepareInPlace(source.get(), *fitted, error))
+                return replacement;
+        }
+    }
     QByteArray temporary;
     FileDescriptor output(createBeside(replacement.m_folder, status.st_mode & 0777, &temporary));
     if (output.get() < 0)
@@ -487,16 +485,37 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         if (folder.get() >= 0 && ::syncfs(folder.get()) == 0)
             flushed.insert(r->m_device);
     }
+    // The journals' names are on disk before any file is written in place.
+    std::vector<char> inPlace(batch.size(), 0);
+    for (size_t i = 0; i < batch.size(); ++i)
+        inPlace[i] = batch[i]->inPlace();
+    const bool anyInPlace = std::find(inPlace.begin(), inPlace.end(), 1) != inPlace.end();
+    const QByteArray journals = anyInPlace ? TagJournal::folder(false) : QByteArray();
+    if (anyInPlace) {
+        if (const int e = TagFileIo::flushFolder(journals)) {
+            for (size_t i = 0; i < batch.size(); ++i) {
+                if (inPlace[i])
+                    failed(i, e);
+            }
+        }
+    }
     // Each file then goes in place. The files are handled at the same time: on a
     // busy file system every rename, and the release of the old file's blocks after
-    // it, waits its turn in the journal, and those waits can overlap.
+    // it, waits its turn in the journal, and those waits can overlap; so do the
+    // flushes of the files written in place.
     std::vector<size_t> indices(batch.size());
     std::iota(indices.begin(), indices.end(), size_t(0));
     QtConcurrent::blockingMap(commitPool(), indices, [&](size_t i) {
         Replacement *r = batch[i];
+        if (!errors[i].isEmpty())
+            return;
         if (!r->isValid()) {
             errors[i] = FileErrors::describe(ENOENT, r->path(), Action::save);
             r->m_failure = Failure::refused;
+            return;
+        }
+        if (r->inPlace()) {
+            errors[i] = r->writeInPlace();
             return;
         }
         if (!r->m_durable) {
@@ -527,9 +546,11 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
 
     std::set<QByteArray> folders;
     for (size_t i = 0; i < batch.size(); ++i) {
-        if (errors[i].isEmpty())
+        if (errors[i].isEmpty() && !inPlace[i])
             folders.insert(batch[i]->m_folder);
     }
+    if (anyInPlace)
+        folders.insert(journals); // so that their removals last too
     // The renames last once their folders are flushed. The files are in place already,
     // so a failure here is not the save's: the next flush of the system does it.
     for (const QByteArray &path : folders) {
@@ -590,6 +611,12 @@ void removeLeftovers(const QList<QString> &paths, const timespec &before)
 void setRoom(Room *room)
 {
     g_room.store(room);
+}
+
+void setStepHook(StepHook hook)
+{
+    const std::lock_guard lock(parts::g_hookMutex);
+    parts::g_hook = std::move(hook);
 }
 
 } // namespace TagFileWriter

@@ -4,20 +4,32 @@
 #include <QList>
 #include <QString>
 #include <ctime>
+#include <functional>
 #include <vector>
 
-// Puts a new ID3v2 tag in place of a file's old one. The new tag and the bytes that
-// followed the old tag (the audio, copied by the kernel) go into a temporary file in
-// the same folder, with the old file's owner, mode, extended attributes and access
-// ACL; its bytes are made durable, and only then does it replace the original in one
-// rename. An interrupted save (a killed process, a power cut) therefore leaves each
-// file either old or new, on every file system. A link is followed, so the file it
-// points to is replaced and the link stays a link.
+// Puts a new ID3v2 tag in place of a file's old one, so that an interrupted save (a
+// killed process, a power cut) leaves each file either old or new, on every file
+// system, in one of two ways.
 //
-// A batch writes all its temporary files first, makes them durable together, then
-// renames them in: see Replacement and commit(). A failure at any step removes the new
-// file and leaves the original untouched; the original is not replaced when someone
-// else replaced, removed or wrote it meanwhile.
+// When the new tag fits into the old one's room (its frames, then zero padding to the
+// old tag's size), only those first bytes change and the audio stays where it is: the
+// old and new bytes go first into a journal (see TagJournal), which is on disk before
+// the file is written; then the file is written and flushed, and the journal removed.
+// A file keeps its owner, mode, extended attributes and ACL, being the same file. A file
+// with several names, with set-user-ID or set-group-ID bits, or with file capabilities
+// (which a write would clear) takes the other way, as does one whose journal cannot
+// be made.
+//
+// Otherwise the new tag and the bytes that followed the old tag (the audio, copied by
+// the kernel) go into a temporary file in the same folder, with the old file's owner,
+// mode, extended attributes and access ACL; its bytes are made durable, and only then
+// does it replace the original in one rename. That name then stands for a file of its
+// own: other hard links keep the old one.
+//
+// A link is followed, so the file it points to is written and the link stays a link.
+// A batch prepares every file first, then puts them in place together: see
+// Replacement and commit(). A failure at any step leaves the original as it was; the
+// original is not written when someone else replaced, removed or wrote it meanwhile.
 namespace TagFileWriter {
 
 // How the new files' bytes reach the disk before they replace the old ones.
@@ -51,14 +63,16 @@ public:
     Replacement &operator=(const Replacement &) = delete;
     ~Replacement();
 
-    // Writes the new file; "" in *error, or the error's description and an invalid
-    // replacement. Refused without touching anything: a missing file, one that is not
+    // Writes the journal or the new file; "" in *error, or the error's description and
+    // an invalid replacement. Refused without touching anything: a missing file, one that is not
     // a regular file, one that no one may write (also for a privileged user), and one
     // whose old tag is damaged or runs past the end of the file. With perFile the new
     // bytes are on disk when this returns.
     static Replacement prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error);
 
-    bool isValid() const { return !m_temporary.isEmpty(); }
+    bool isValid() const { return !m_temporary.isEmpty() || !m_journal.isEmpty(); }
+    // Whether the file is to be written in place, behind a journal.
+    bool inPlace() const { return !m_journal.isEmpty(); }
     const QString &path() const { return m_path; }
     // Why prepare or commit failed; none while it has not.
     Failure failure() const { return m_failure; }
@@ -66,17 +80,24 @@ public:
 private:
     friend std::vector<QString> commit(std::vector<Replacement *> batch);
     void discard();
+    // Journals the old and new bytes; false when no journal could be made, which
+    // leaves everything as it was.
+    bool prepareInPlace(int source, const QByteArray &newBytes, QString *error);
+    QString writeInPlace();
 
     QString m_path;          // as the caller named the file, for messages
     QByteArray m_target;     // the file replaced: the path with every link resolved
     QByteArray m_temporary;  // the new file beside it
+    QByteArray m_journal;    // or the journal of a write in place
+    quint64 m_journalInode = 0;
     QByteArray m_folder;
     quint64 m_device = 0;
     // The original as it was copied: it is replaced only while it is still that file.
     quint64 m_inode = 0;
     qint64 m_size = 0;
     timespec m_modified{};
-    qint64 m_taken = 0; // room the new file took from a test's Room
+    timespec m_changed{};
+    qint64 m_taken = 0; // room the new file or journal took from a test's Room
     bool m_durable = false;
     Failure m_failure = Failure::none;
 };
@@ -84,7 +105,8 @@ private:
 // Puts the prepared files in place: makes the bytes of those not yet durable reach
 // the disk (one flush per file system, then each file's own, which reports its write
 // errors), renames each over its original, and flushes each folder once so the
-// renames last. For each replacement, in order, "" or the error's description; a
+// renames last; writes those to be written in place, each flushed before its journal
+// goes. For each replacement, in order, "" or the error's description; a
 // failed one leaves its original as it was.
 std::vector<QString> commit(std::vector<Replacement *> batch);
 
@@ -110,5 +132,20 @@ public:
 };
 // None (the default): the disk's own room.
 void setRoom(Room *room);
+
+// For tests: the steps of a write in place, in order, at each of which the writer asks.
+enum class Step {
+    journalWritten, // the journal holds the old and the new bytes (while preparing)
+    journalFlushed, // and is on disk
+    halfWritten,    // the first half of the new bytes is in the file (while committing)
+    written,        // all of them
+    flushed,        // and on disk; the journal is still there
+};
+// The answer 0 goes on, an errno value makes the step fail with it, and kStopHere
+// stops the writer there as a kill would: every file, the journal too, stays as it is.
+inline constexpr int kStopHere = -1;
+using StepHook = std::function<int(Step step, const QString &path)>;
+// None (the default): every step goes on.
+void setStepHook(StepHook hook);
 
 } // namespace TagFileWriter

@@ -1,6 +1,7 @@
 #include "tags/TagSaveBatch.h"
 
 #include "platform/WorkThreads.h"
+#include "tags/TagJournal.h"
 #include "tags/TagSaver.h"
 
 #include <QThreadPool>
@@ -80,7 +81,9 @@ void start(QList<std::pair<FSFile, TagSnapshot>> entries, const Tag &edited, Cal
     ::clock_gettime(CLOCK_REALTIME_COARSE, &began); // the clock the file system stamps files with
     WorkThreads::pool()->start([batch, began] {
         // What a killed save left goes before this save writes anything beside it, so
-        // that only files older than this save are taken.
+        // that only files older than this save are taken; a file it left torn gets
+        // its old bytes back first.
+        TagJournal::recover();
         QList<QString> paths;
         for (const auto &job : batch->jobs)
             paths.append(job->file.path);

@@ -14,7 +14,8 @@
 // the new versions at once: when the disk runs out, the files that did not fit (and
 // those not begun yet) are saved after the others, one at a time, each in place before
 // the next, so a batch completes wherever each file alone fits. Before anything is
-// written, the new versions a killed save left in those folders are removed. The batch holds
+// written, the files a killed save left torn are made whole (see TagJournal) and the
+// new versions it left in those folders are removed. The batch holds
 // everything it needs and refers to no one: it runs to its end, every file written,
 // also when whoever started it is gone.
 namespace TagSaveBatch {

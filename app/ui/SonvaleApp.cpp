@@ -38,6 +38,7 @@
 #include "platform/qt/ScreenSaverInhibitor.h"
 #include "platform/qt/TextAndCodeAnalyzer.h"
 #include "tageditor/TagEditorScreen.h"
+#include "tags/TagJournal.h"
 #include "viewers/ImageViewerModel.h"
 #include "viewers/PdfViewerModel.h"
 #include "viewers/TextViewerModel.h"
@@ -79,6 +80,10 @@ SonvaleApp::SonvaleApp()
     // text here is scaled or turned, and the first frame does not wait for the glyphs'
     // distance fields to be computed.
     QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
+
+    // A tag save that a kill or a power cut stopped while it wrote a file in place
+    // left a journal: the file is made whole again as the program starts.
+    WorkThreads::pool()->start([] { TagJournal::recover(); });
 
     // Each one completely before the next.
     m_fileManager = new FilesystemManager(this);

@@ -54,7 +54,15 @@ class TestTagFileWriter : public QObject
     Q_OBJECT
 
     TemporaryFolder m_dir;
-    const QByteArray m_newTag = tag(3, frame(3, "TIT2", latin1("New")), 0, 2048);
+    const QByteArray m_newFrames = frame(3, "TIT2", latin1("New"));
+    const QByteArray m_newTag = tag(3, m_newFrames, 0, 2048);
+
+    // A new tag written into the room of an old one: its frames, then padding to the
+    // old tag's end.
+    static QByteArray inRoom(const QByteArray &frames, qsizetype room)
+    {
+        return tag(3, frames, 0, int(room - 10 - frames.size()));
+    }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -67,6 +75,7 @@ class TestTagFileWriter : public QObject
 private Q_SLOTS:
     void cleanup() { verifyNoTemporaryFiles(); }
 
+    // Every old tag here has room for the new one, which is written over it.
     void audioAfterTheOldTagIsKept_data()
     {
         QTest::addColumn<QByteArray>("oldTag");
@@ -89,7 +98,8 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("a.mp3"));
         QVERIFY(write(file, oldTag + audio));
         QCOMPARE(TagFileWriter::replaceTag(file, m_newTag), QString());
-        QCOMPARE(read(file).toHex(), (m_newTag + audio).toHex());
+        const QByteArray newTag = oldTag.isEmpty() ? m_newTag : inRoom(m_newFrames, oldTag.size());
+        QCOMPARE(read(file).toHex(), (newTag + audio).toHex());
     }
 
     void permissionsAreKept()
@@ -127,8 +137,10 @@ private Q_SLOTS:
         QVERIFY(write(target, tag(3, frame(3, "TIT2", latin1("Old")), 0, 300) + mpegAudio(200)));
         QVERIFY(QFile::link(target, symlink));
         QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(hardlink).constData()) == 0);
-        const QByteArray tagA = tag(3, frame(3, "TIT2", latin1("A")), 0, 2048);
-        const QByteArray tagB = tag(3, frame(3, "TIT2", latin1("BBBBBBBB")), 0, 2048);
+        const QByteArray framesA = frame(3, "TIT2", latin1("A"));
+        const QByteArray framesB = frame(3, "TIT2", latin1("BBBBBBBB"));
+        const QByteArray tagA = tag(3, framesA, 0, 2048);
+        const QByteArray tagB = tag(3, framesB, 0, 2048);
         for (int round = 0; round < 20; ++round) {
             auto a = QtConcurrent::run([&] { return TagFileWriter::replaceTag(symlink, tagA); });
             auto b = QtConcurrent::run([&] { return TagFileWriter::replaceTag(target, tagB); });
@@ -139,13 +151,19 @@ private Q_SLOTS:
             for (const QString &r : {ra, rb})
                 QVERIFY2(r.isEmpty() || r.contains(QStringLiteral("changed while it was being saved")), qPrintable(r));
             QVERIFY(ra.isEmpty() || rb.isEmpty());
+            // A save of a file with one name fits its tag into the room of the one
+            // before; one of a file with two makes a new file for its name.
             const QByteArray now = read(target);
-            QVERIFY(now == tagA + mpegAudio(200) || now == tagB + mpegAudio(200));
+            const qsizetype room = now.size() - mpegAudio(200).size();
+            const QByteArray nowA = inRoom(framesA, room) + mpegAudio(200);
+            const QByteArray nowB = inRoom(framesB, room) + mpegAudio(200);
+            QVERIFY(now == nowA || now == nowB);
             if (!ra.isEmpty())
-                QCOMPARE(now, tagB + mpegAudio(200));
+                QCOMPARE(now, nowB);
             if (!rb.isEmpty())
-                QCOMPARE(now, tagA + mpegAudio(200));
-            QCOMPARE(read(hardlink), tagA + mpegAudio(200)); // the replaced name holds a whole file
+                QCOMPARE(now, nowA);
+            const QByteArray other = read(hardlink); // the replaced name holds a whole file
+            QCOMPARE(other, inRoom(framesA, other.size() - mpegAudio(200).size()) + mpegAudio(200));
         }
         QVERIFY(QFileInfo(symlink).isSymLink());
     }
@@ -223,11 +241,12 @@ private Q_SLOTS:
     }
 
     // A batch: every new file is written first; nothing replaces an original until
-    // commit, and a file that fails keeps its original while the others go in.
+    // commit, and a file that fails keeps its original while the others go in. (The old
+    // tags are too small for the new one, which a new file holds.)
     void batchGoesInTogether()
     {
         const QList<QString> names{QStringLiteral("b1.mp3"), QStringLiteral("b2.mp3"), QStringLiteral("b3.mp3")};
-        const QByteArray old = tag(3, frame(3, "TIT2", latin1("Old"))) + mpegAudio();
+        const QByteArray old = tag(3, frame(3, "TIT2", latin1("Ol")), 0, 0) + mpegAudio();
         std::vector<TagFileWriter::Replacement> replacements;
         for (const QString &name : names) {
             QVERIFY(write(path(name), old));

@@ -5,6 +5,7 @@
 #include "tags/Id3v23Serializer.h"
 #include "tags/TagFileReader.h"
 #include "tags/TagFileWriter.h"
+#include "tags/TagJournal.h"
 #include "tags/TagSaveBatch.h"
 #include "tags/TagSaver.h"
 
@@ -103,14 +104,19 @@ class TestTagSaveFaults : public QObject
     QList<TagSnapshot> m_read;
     Tag m_edit;
 
-    // Tagged files as a user has them: title, album, track and a front cover.
-    void makeFiles(int count)
+    QList<qint64> m_room;         // each file's old tag, the room a tag written in place has
+
+    // Tagged files as a user has them: title, album, track and a front cover. The new
+    // tag fits into the old one's padding unless that is too small; then each file is
+    // saved as a new file.
+    void makeFiles(int count, int padding = 100)
     {
         m_dir = std::make_unique<TemporaryFolder>();
         m_files.clear();
         m_old.clear();
         m_new.clear();
         m_read.clear();
+        m_room.clear();
         m_edit = Tag();
         m_edit.album = QStringLiteral("X");
         const TagSaver::PreparedTag prepared = TagSaver::prepare(m_edit);
@@ -122,7 +128,7 @@ class TestTagSaveFaults : public QObject
                                          frame(3, "TIT2", latin1(name.toLatin1())) + frame(3, "TALB", latin1("Old"))
                                              + frame(3, "TRCK", latin1(QByteArray::number(i + 1)))
                                              + frame(3, "APIC", picture(3, 3, png(8, 8, 0x3366cc))),
-                                         0, 100)
+                                         0, padding)
                 + audio;
             QVERIFY(write(path, bytes));
             const FSFile file{name, QStringLiteral("mp3"), path, FileType::audio, {}};
@@ -131,7 +137,12 @@ class TestTagSaveFaults : public QObject
             m_files << file;
             m_old << bytes;
             m_read << read.snapshot;
-            m_new << Id3v23Serializer::render(TagSaver::buildFrames(file, prepared, read.snapshot)).bytes + audio;
+            m_room << bytes.size() - audio.size();
+            // In place, the new frames take the old tag's room, padding and all.
+            const QByteArray rendered = Id3v23Serializer::render(TagSaver::buildFrames(file, prepared, read.snapshot)).bytes;
+            const QByteArray frames = rendered.mid(10, rendered.size() - 10 - Id3v23Serializer::kPaddingSize);
+            const qint64 room = m_room.last();
+            m_new << (10 + frames.size() <= room ? tag(3, frames, 0, int(room - 10 - frames.size())) : rendered) + audio;
         }
     }
 
@@ -140,6 +151,16 @@ class TestTagSaveFaults : public QObject
         qint64 largest = 0;
         for (const QByteArray &bytes : m_new)
             largest = std::max(largest, qint64(bytes.size()));
+        return largest;
+    }
+
+    // The room one save in place takes, a little more than its journal: the file's
+    // path, the old tag and the new one of the same size, a header and a checksum.
+    qint64 largestJournal() const
+    {
+        qint64 largest = 0;
+        for (int i = 0; i < m_files.size(); ++i)
+            largest = std::max(largest, 2 * m_room[i] + QFile::encodeName(m_files[i].path).size() + 100);
         return largest;
     }
 
@@ -165,9 +186,13 @@ class TestTagSaveFaults : public QObject
         return *outcome;
     }
 
+    // Our new versions beside the files, and our journals.
     QStringList leftBehind() const
     {
-        return QDir(m_dir->path()).entryList({QStringLiteral(".sonvale-tag-*")}, QDir::Files | QDir::Hidden | QDir::System);
+        QStringList left = QDir(m_dir->path()).entryList({QStringLiteral(".sonvale-tag-*")}, QDir::Files | QDir::Hidden | QDir::System);
+        if (const QByteArray journals = TagJournal::folder(false); !journals.isEmpty())
+            left += QDir(QFile::decodeName(journals)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        return left;
     }
 
     static int count(const QStringList &lines, const QString &text)
@@ -178,34 +203,45 @@ class TestTagSaveFaults : public QObject
 private Q_SLOTS:
     void initTestCase() { QtImageCodec::install(); }
 
-    // Eight files saved in parallel on a disk with room for some of their new versions
-    // at once: every file ends either as it was or wholly new, and room comes back.
+    // Eight files saved in parallel on a disk with room for some of their new versions,
+    // or of their journals, at once: every file ends either as it was or wholly new,
+    // and room comes back.
     void nearlyFullDisk_data()
     {
-        QTest::addColumn<double>("room");   // in new versions of the largest file
+        QTest::addColumn<bool>("inPlace");
+        QTest::addColumn<double>("room");   // in new versions of the largest file, or journals
         QTest::addColumn<int>("error");
         QTest::addColumn<bool>("written");  // every file, in the end
         QTest::addColumn<int>("attempts");  // per file not written
-        QTest::newRow("room for one and a half") << 1.5 << ENOSPC << true << 0;
-        QTest::newRow("room for exactly one") << 1.0 << ENOSPC << true << 0;
-        QTest::newRow("room for six") << 6.0 << ENOSPC << true << 0;
-        QTest::newRow("room for none") << 0.6 << ENOSPC << false << 2;
-        QTest::newRow("quota for none") << 0.3 << EDQUOT << false << 2;
-        QTest::newRow("no room at all") << 0.0 << ENOSPC << false << 2;
-        QTest::newRow("I/O error") << 0.0 << EIO << false << 2;
+        QTest::newRow("room for one and a half") << false << 1.5 << ENOSPC << true << 0;
+        QTest::newRow("room for exactly one") << false << 1.0 << ENOSPC << true << 0;
+        QTest::newRow("room for six") << false << 6.0 << ENOSPC << true << 0;
+        QTest::newRow("room for none") << false << 0.6 << ENOSPC << false << 2;
+        QTest::newRow("quota for none") << false << 0.3 << EDQUOT << false << 2;
+        QTest::newRow("no room at all") << false << 0.0 << ENOSPC << false << 2;
+        QTest::newRow("I/O error") << false << 0.0 << EIO << false << 2;
+        QTest::newRow("in place, room for one journal") << true << 1.0 << ENOSPC << true << 0;
+        QTest::newRow("in place, room for three journals") << true << 3.0 << ENOSPC << true << 0;
+        QTest::newRow("in place, room for half a journal") << true << 0.5 << ENOSPC << false << 2;
+        QTest::newRow("in place, quota for none") << true << 0.0 << EDQUOT << false << 2;
+        QTest::newRow("in place, I/O error") << true << 0.0 << EIO << false << 2;
     }
     void nearlyFullDisk()
     {
+        QFETCH(bool, inPlace);
         QFETCH(double, room);
         QFETCH(int, error);
         QFETCH(bool, written);
         QFETCH(int, attempts);
-        makeFiles(8);
+        makeFiles(8, inPlace ? 100 : 0);
         qint64 growth = 0;
-        for (int i = 0; i < m_files.size(); ++i)
+        for (int i = 0; i < m_files.size(); ++i) {
             growth += m_new[i].size() - m_old[i].size();
+            QCOMPARE(m_new[i].size() == m_old[i].size(), inPlace);
+        }
         // Room for one file also after the others have grown.
-        const qint64 initial = qint64(room * double(largestNewFile())) + (room >= 1.0 ? growth : 0);
+        const qint64 initial = inPlace ? qint64(room * double(largestJournal()))
+                                       : qint64(room * double(largestNewFile())) + (room >= 1.0 ? growth : 0);
         SmallVolume volume(initial, error);
         ConsoleCapture console;
         const Outcome outcome = saveAll();
@@ -271,18 +307,23 @@ private Q_SLOTS:
     // values no longer describe the file. The other files are saved.
     void fileChangedMeanwhile_data()
     {
+        QTest::addColumn<int>("padding"); // 0: saved as new files; 100: in place
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("error");
-        QTest::newRow("replaced") << "replaced" << "changed while it was being saved";
-        QTest::newRow("removed") << "removed" << "there is no such file";
-        QTest::newRow("written in place") << "written" << "changed while it was being saved";
-        QTest::newRow("made a folder") << "folder" << "changed while it was being saved";
+        for (const int padding : {0, 100}) {
+            const char *way = padding ? "in place, " : "new file, ";
+            QTest::addRow("%sreplaced", way) << padding << "replaced" << "changed while it was being saved";
+            QTest::addRow("%sremoved", way) << padding << "removed" << "there is no such file";
+            QTest::addRow("%swritten in place", way) << padding << "written" << "changed while it was being saved";
+            QTest::addRow("%smade a folder", way) << padding << "folder" << "changed while it was being saved";
+        }
     }
     void fileChangedMeanwhile()
     {
+        QFETCH(int, padding);
         QFETCH(QString, change);
         QFETCH(QString, error);
-        makeFiles(3);
+        makeFiles(3, padding);
         const QString path = m_files[1].path;
         const QByteArray other = tag(3, frame(3, "TIT2", latin1("Someone else's"))) + mpegAudio(3);
         QByteArray expected; // what the file holds after the save; empty when gone

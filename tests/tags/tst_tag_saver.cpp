@@ -223,7 +223,10 @@ private Q_SLOTS:
         const qsizetype head = back.size() - png(2, 2, 0x00ff00).size();
         expected.otherFrames = {{"COMM", 0, QByteArray("\0eng\0note", 9), {}, -1},
                                 {"APIC", 0, back.left(head), png(2, 2, 0x00ff00), 4}};
-        QCOMPARE(Id3Fixture::read(path).toHex(), (Id3v23Serializer::render(expected).bytes + audio).toHex());
+        // The new tag fits into the old one's room, padding and all: the audio stays put.
+        const QByteArray rendered = Id3v23Serializer::render(expected).bytes;
+        const QByteArray frames = rendered.mid(10, rendered.size() - 10 - Id3v23Serializer::kPaddingSize);
+        QCOMPARE(Id3Fixture::read(path).toHex(), (tag(3, frames, 0, int(oldTag.size() - 10 - frames.size())) + audio).toHex());
     }
 
     // A file that is not there is refused once: no empty tag is tried first, and no file

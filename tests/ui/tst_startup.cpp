@@ -5,12 +5,16 @@
 #include "managers/NavigationManager.h"
 #include "platform/AppInfo.h"
 #include "platform/Bundle.h"
+#include "platform/WorkThreads.h"
+#include "tags/TagFileWriter.h"
+#include "tags/TagJournal.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(SonvalePlugin)
@@ -103,6 +107,42 @@ private Q_SLOTS:
         manager.createPlaceholderFiles();
         QVERIFY(!QFileInfo::exists(container.filePath(QStringLiteral("Documents"))));
         qunsetenv("SONVALE_CLOUD_CONTAINER");
+    }
+
+    // A tag save killed while it wrote a file in place left it torn: the next start
+    // puts the old bytes back.
+    void interruptedTagSaveIsUndoneAtStart()
+    {
+        const auto tag = [](const QByteArray &id, const QByteArray &content, int padding) {
+            const int body = 10 + int(content.size()) + padding;
+            QByteArray out("ID3\x03\x00\x00", 6);
+            for (const int shift : {21, 14, 7, 0})
+                out.append(char((body >> shift) & 0x7F));
+            out += id + QByteArray("\0\0", 2) + char(content.size() >> 8) + char(content.size() & 0xFF) + QByteArray(2, '\0');
+            return out + content + QByteArray(padding, '\0');
+        };
+        TemporaryFolder dir;
+        const QString path = dir.filePath(QStringLiteral("song.mp3"));
+        const QByteArray old = tag("TXXX", QByteArray("\0note\0", 6) + QByteArray(400, 'o'), 100) + QByteArray(5000, 'a');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+        file.close();
+        TagFileWriter::setStepHook([](TagFileWriter::Step step, const QString &) {
+            return step == TagFileWriter::Step::halfWritten ? TagFileWriter::kStopHere : 0;
+        });
+        QVERIFY(!TagFileWriter::replaceTag(path, tag("TIT2", QByteArray("\0New", 4), 2048)).isEmpty());
+        TagFileWriter::setStepHook(nullptr);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() != old);
+        file.close();
+
+        {
+            SonvaleApp app;
+            WorkThreads::pool()->waitForDone();
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        QCOMPARE(QDir(QFile::decodeName(TagJournal::folder(false))).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void documentsFolderThatCannotBeMade()

@@ -1,0 +1,496 @@
+#include "common/TemporaryFolder.h"
+#include "common/TestSandbox.h"
+#include "id3_helpers.h"
+#include "model/FSFile.h"
+#include "tags/TagFileWriter.h"
+#include "tags/TagJournal.h"
+#include "tags/TagSaveBatch.h"
+#include "tags/TagFileReader.h"
+
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace Id3Fixture;
+using TagFileWriter::Step;
+
+Q_DECLARE_METATYPE(TagFileWriter::Step)
+
+namespace {
+
+struct Stat
+{
+    bool ok = false;
+    struct stat st {};
+};
+
+Stat statOf(const QString &path)
+{
+    Stat s;
+    s.ok = ::lstat(QFile::encodeName(path).constData(), &s.st) == 0;
+    return s;
+}
+
+QString journalFolder()
+{
+    return QFile::decodeName(TagJournal::folder(false));
+}
+
+QStringList journals()
+{
+    const QString folder = journalFolder();
+    return folder.isEmpty() ? QStringList() : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Stops the writer at one step, as a kill there would; every later step of any file
+// stops too, since a killed process takes no further step.
+struct Kill
+{
+    explicit Kill(Step at)
+    {
+        TagFileWriter::setStepHook([this, at](Step step, const QString &) {
+            if (step == at)
+                killed = true;
+            return killed ? TagFileWriter::kStopHere : 0;
+        });
+    }
+    ~Kill() { TagFileWriter::setStepHook(nullptr); }
+    std::atomic<bool> killed{false};
+};
+
+} // namespace
+
+// A new tag that fits into the old tag's room is written over it: the audio stays
+// where it is and the file stays the same file. Behind the journal, a save killed at
+// any step leaves each file, once recovered, wholly old or wholly new.
+class TestTagInPlace : public QObject
+{
+    Q_OBJECT
+
+    TemporaryFolder m_dir;
+    const QByteArray m_audio = mpegAudio(40);
+    const QByteArray m_newFrames = frame(3, "TIT2", latin1("New title")) + frame(3, "TALB", latin1("New album"));
+    // The old tag's frames fill most of its room, so that a write cut in the middle
+    // leaves bytes of both.
+    const QByteArray m_oldFrames = frame(3, "TIT2", latin1("Old title")) + frame(3, "TXXX", latin1("note") + '\0' + QByteArray(400, 'o'));
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QByteArray newTag() const { return tag(3, m_newFrames, 0, 2048); } // as the serializer makes it
+    QByteArray oldFile(int padding = 200) const { return tag(3, m_oldFrames, 0, padding) + m_audio; }
+    qsizetype oldRoom(int padding = 200) const { return 10 + m_oldFrames.size() + padding; }
+    // The new tag's frames with the padding that fills the old tag's room.
+    QByteArray inRoom(qsizetype room) const
+    {
+        return tag(3, m_newFrames, 0, int(room - 10 - m_newFrames.size())) + m_audio;
+    }
+    QByteArray newFile() const { return inRoom(oldRoom()); }
+
+    QStringList temporaries() const
+    {
+        return QDir(m_dir.path()).entryList({QStringLiteral(".sonvale-tag-*")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        TagFileWriter::setStepHook(nullptr);
+        QCOMPARE(journals(), QStringList());
+        QCOMPARE(temporaries(), QStringList());
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot))
+            QFile::remove(path(name));
+    }
+
+    // In place where the new frames fit the old tag's room; otherwise a new file, whose
+    // tag has the usual padding.
+    void whereTheTagFits_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("inPlace");
+        const QByteArray audio = m_audio;
+        QTest::newRow("room to spare") << oldFile() << newFile() << true;
+        const QByteArray sameSize = frame(3, "TIT2", latin1("Old title")) + frame(3, "TALB", latin1("Old album"));
+        QTest::newRow("exactly the room") << tag(3, sameSize, 0, 0) + audio << tag(3, m_newFrames, 0, 0) + audio << true;
+        const QByteArray shorter = frame(3, "TXXX", QByteArray(m_newFrames.size() - 11, 'x'));
+        QTest::newRow("one byte short") << tag(3, shorter, 0, 0) + audio << newTag() + audio << false;
+        const QByteArray v1 = QByteArray("TAG").leftJustified(128, 'v');
+        QTest::newRow("ID3v1 at the end") << oldFile() + v1 << newFile() + v1 << true;
+        QByteArray footer = tag(4, frame(4, "TIT2", utf8(QStringLiteral("Old"))), 0x10, 300);
+        footer += QByteArray("3DI\x04\x00\x10", 6) + footer.mid(6, 4);
+        QTest::newRow("2.4 with footer") << footer + audio << inRoom(footer.size()) << true;
+        const QByteArray v22 = tag(2, frame(2, "TT2", latin1("Old")), 0, 300);
+        QTest::newRow("2.2") << v22 + audio << inRoom(v22.size()) << true;
+        QTest::newRow("untagged") << audio << newTag() + audio << false;
+        QTest::newRow("smaller room") << tag(3, frame(3, "TIT2", latin1("Old")), 0, 0) + audio << newTag() + audio << false;
+        // Rewritten, so that the room goes back to the disk.
+        QTest::newRow("far more room") << oldFile(2 << 20) << newTag() + audio << false;
+    }
+    void whereTheTagFits()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, inPlace);
+        const QString file = path(QStringLiteral("a.mp3"));
+        QVERIFY(write(file, before));
+        const Stat was = statOf(file);
+        QString error;
+        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(prepared.inPlace(), inPlace);
+        QCOMPARE(read(file), before); // nothing written into the file before the commit
+        QCOMPARE(TagFileWriter::commit({&prepared}).front(), QString());
+        QCOMPARE(read(file).toHex(), after.toHex());
+        QCOMPARE(statOf(file).st.st_ino == was.st.st_ino, inPlace);
+    }
+
+    // Written in place, the file keeps every name, its owner, mode and attributes; a
+    // file that a write would change otherwise (another name that would see the new
+    // tag, set-user-ID bits a write clears) gets a new file as before.
+    void sameFileForEveryName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("symbolic link") << "symlink" << true;
+        QTest::newRow("attributes and mode") << "attributes" << true;
+        QTest::newRow("hard link") << "hardlink" << false;
+        QTest::newRow("set-user-ID") << "setuid" << false;
+    }
+    void sameFileForEveryName()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, inPlace);
+        const QString file = path(QStringLiteral("b.mp3"));
+        const QString other = path(QStringLiteral("other name.mp3"));
+        const QByteArray native = QFile::encodeName(file);
+        QVERIFY(write(file, oldFile()));
+        QString saved = file;
+        mode_t mode = 0644;
+        if (kind == QStringLiteral("symlink")) {
+            QVERIFY(QFile::link(QStringLiteral("b.mp3"), other));
+            saved = other;
+        } else if (kind == QStringLiteral("attributes")) {
+            mode = 0604;
+            if (::setxattr(native.constData(), "user.sonvale.rating", "5", 1, 0) != 0)
+                QSKIP("this file system keeps no user attributes");
+        } else if (kind == QStringLiteral("hardlink")) {
+            QVERIFY(::link(native.constData(), QFile::encodeName(other).constData()) == 0);
+        } else {
+            mode = 04755;
+        }
+        QVERIFY(::chmod(native.constData(), mode) == 0);
+        const Stat was = statOf(file);
+
+        QCOMPARE(TagFileWriter::replaceTag(saved, newTag()), QString());
+        const Stat now = statOf(file);
+        QCOMPARE(read(file), inPlace ? newFile() : newTag() + m_audio);
+        QCOMPARE(now.st.st_ino == was.st.st_ino, inPlace);
+        QCOMPARE(now.st.st_mode & 07777, mode);
+        QCOMPARE(now.st.st_uid, was.st.st_uid);
+        if (kind == QStringLiteral("symlink"))
+            QVERIFY(QFileInfo(other).isSymLink());
+        if (kind == QStringLiteral("hardlink"))
+            QCOMPARE(read(other), oldFile()); // that name keeps the file it had, as before
+        if (kind == QStringLiteral("attributes")) {
+            char value[8] = {};
+            QCOMPARE(::getxattr(native.constData(), "user.sonvale.rating", value, sizeof value), ssize_t(1));
+            QCOMPARE(value[0], '5');
+        }
+        QFile::remove(other);
+    }
+
+    // A kill at each step of a write in place, then the recovery of the next start:
+    // the file is wholly old until the new bytes are all in it, wholly new from then on.
+    void killedAtAnyStep_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<bool>("cutJournal"); // the kill came while the journal was written
+        QTest::addColumn<bool>("endsNew");
+        QTest::addColumn<int>("restored");
+        QTest::addColumn<int>("completed");
+        QTest::newRow("writing the journal") << Step::journalWritten << true << false << 0 << 0;
+        QTest::newRow("journal written") << Step::journalWritten << false << false << 0 << 0;
+        QTest::newRow("journal on disk") << Step::journalFlushed << false << false << 0 << 0;
+        QTest::newRow("half the tag written") << Step::halfWritten << false << false << 1 << 0;
+        QTest::newRow("tag written") << Step::written << false << true << 0 << 1;
+        QTest::newRow("tag on disk") << Step::flushed << false << true << 0 << 1;
+    }
+    void killedAtAnyStep()
+    {
+        QFETCH(Step, step);
+        QFETCH(bool, cutJournal);
+        QFETCH(bool, endsNew);
+        QFETCH(int, restored);
+        QFETCH(int, completed);
+        const QString file = path(QStringLiteral("c.mp3"));
+        QVERIFY(write(file, oldFile()));
+        {
+            Kill kill(step);
+            QVERIFY(!TagFileWriter::replaceTag(file, newTag()).isEmpty());
+        }
+        QCOMPARE(journals().size(), 1);
+        if (step == Step::halfWritten) {
+            const QByteArray torn = read(file);
+            QVERIFY(torn != oldFile() && torn != newFile());
+        }
+        if (cutJournal) {
+            QFile journal(journalFolder() + QLatin1Char('/') + journals().first());
+            QVERIFY(journal.resize(journal.size() / 2));
+        }
+
+        ConsoleCapture console;
+        const TagJournal::Recovery done = TagJournal::recover();
+        QCOMPARE(read(file), endsNew ? newFile() : oldFile());
+        QCOMPARE(done.restored, restored);
+        QCOMPARE(done.completed, completed);
+        QCOMPARE(done.untouched, 1 - restored - completed);
+        QCOMPARE(done.notApplied + done.kept, 0);
+        QCOMPARE(journals(), QStringList());
+        QCOMPARE(console.lines().size(), restored);
+        if (restored)
+            QVERIFY(console.lines().first().contains(QStringLiteral("“c.mp3”")));
+        // Done once: a second recovery finds nothing.
+        const TagJournal::Recovery again = TagJournal::recover();
+        QCOMPARE(again.restored + again.completed + again.untouched, 0);
+    }
+
+    // A kill in the middle of a batch, whatever step each file had reached: every file
+    // recovers to wholly old or wholly new, and the next save completes them all.
+    void killedInABatch_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::newRow("journals written") << Step::journalWritten;
+        QTest::newRow("first file half written") << Step::halfWritten;
+        QTest::newRow("first file written") << Step::written;
+        QTest::newRow("first file on disk") << Step::flushed;
+    }
+    void killedInABatch()
+    {
+        QFETCH(Step, step);
+        QList<QString> files;
+        std::vector<TagFileWriter::Replacement> prepared;
+        {
+            Kill kill(step);
+            for (int i = 0; i < 4; ++i) {
+                files << path(QStringLiteral("batch %1.mp3").arg(i));
+                QVERIFY(write(files.last(), oldFile()));
+                QString error;
+                prepared.push_back(TagFileWriter::Replacement::prepare(files.last(), newTag(), TagFileWriter::Durability::perFile, &error));
+            }
+            std::vector<TagFileWriter::Replacement *> batch;
+            for (auto &r : prepared)
+                batch.push_back(&r);
+            TagFileWriter::commit(batch);
+            QVERIFY(kill.killed);
+        }
+        prepared.clear(); // a killed process drops nothing more
+        QVERIFY(!journals().isEmpty());
+        TagJournal::recover();
+        QCOMPARE(journals(), QStringList());
+        for (const QString &file : std::as_const(files)) {
+            const QByteArray now = read(file);
+            QVERIFY2(now == oldFile() || now == newFile(), qPrintable(file));
+            QCOMPARE(TagFileWriter::replaceTag(file, newTag()), QString());
+            QCOMPARE(read(file), newFile());
+        }
+    }
+
+    // A journal is applied only to the very file it was made for: one replaced,
+    // removed or changed since the kill stays as it is now, and the journal goes. One
+    // whose folder is not there (a volume not mounted) is kept for when it is back.
+    void journalOfAChangedFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("replaced") << "replaced" << false;
+        QTest::newRow("replaced by a copy of itself") << "copy" << false;
+        QTest::newRow("removed") << "removed" << false;
+        QTest::newRow("tag written by another program") << "written" << false;
+        QTest::newRow("grown") << "grown" << false;
+        QTest::newRow("folder not there") << "unmounted" << true;
+    }
+    void journalOfAChangedFile()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("volume")));
+        const QString file = path(QStringLiteral("volume/d.mp3"));
+        QVERIFY(write(file, oldFile()));
+        {
+            Kill kill(Step::halfWritten);
+            QVERIFY(!TagFileWriter::replaceTag(file, newTag()).isEmpty());
+        }
+        const QByteArray torn = read(file);
+        QByteArray expected = torn;
+        const QString other = path(QStringLiteral("volume/other.mp3"));
+        if (change == QStringLiteral("replaced")) {
+            expected = oldFile(100);
+            QVERIFY(write(other, expected) && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+        } else if (change == QStringLiteral("copy")) {
+            QVERIFY(write(other, torn) && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+        } else if (change == QStringLiteral("removed")) {
+            QVERIFY(QFile::remove(file));
+            expected.clear();
+        } else if (change == QStringLiteral("written")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(30) && f.write("someone else") == 12);
+            expected.replace(30, 12, "someone else");
+        } else if (change == QStringLiteral("grown")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::Append) && f.write("more") == 4);
+            expected += "more";
+        } else {
+            QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("volume"), QStringLiteral("away")));
+        }
+
+        ConsoleCapture console;
+        const TagJournal::Recovery done = TagJournal::recover();
+        QCOMPARE(done.restored + done.completed + done.untouched, 0);
+        QCOMPARE(done.kept, kept ? 1 : 0);
+        QCOMPARE(done.notApplied, kept ? 0 : 1);
+        QCOMPARE(journals().size(), kept ? 1 : 0);
+        if (kept) {
+            // Back again: the torn file is mended.
+            QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("away"), QStringLiteral("volume")));
+            QCOMPARE(TagJournal::recover().restored, 1);
+            expected = oldFile();
+        } else {
+            QVERIFY2(console.lines().value(0).contains(QStringLiteral("“d.mp3” has changed since")), qPrintable(console.lines().join(u'|')));
+        }
+        if (expected.isEmpty())
+            QVERIFY(!QFile::exists(file));
+        else
+            QCOMPARE(read(file), expected);
+        QDir(path(QStringLiteral("volume"))).removeRecursively();
+    }
+
+    // Between the journal and the write, the file is checked once more, under its lock:
+    // a file someone else wrote meanwhile is not written, also when the bytes or the
+    // times were put back as they were.
+    void changedBeforeTheWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten in place with the same tag") << "same";
+        QTest::newRow("a byte of the tag, times put back") << "times";
+        QTest::newRow("replaced") << "replaced";
+        QTest::newRow("removed") << "removed";
+    }
+    void changedBeforeTheWrite()
+    {
+        QFETCH(QString, change);
+        const QString file = path(QStringLiteral("e.mp3"));
+        QVERIFY(write(file, oldFile()));
+        QString error;
+        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile, &error);
+        QVERIFY(prepared.inPlace());
+        QByteArray expected;
+        const QByteArray native = QFile::encodeName(file);
+        if (change == QStringLiteral("same")) {
+            // Another save of the same values, done first: the bytes stay as they are.
+            const QByteArray sameTag = tag(3, m_oldFrames, 0, 2048);
+            QCOMPARE(TagFileWriter::replaceTag(file, sameTag), QString());
+            expected = oldFile();
+        } else if (change == QStringLiteral("times")) {
+            const Stat was = statOf(file);
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(12) && f.write("X") == 1);
+            f.close();
+            const timespec times[2] = {was.st.st_atim, was.st.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, native.constData(), times, 0) == 0);
+            expected = oldFile();
+            expected[12] = 'X';
+        } else if (change == QStringLiteral("replaced")) {
+            expected = oldFile(50);
+            QVERIFY(write(file + QStringLiteral(".new"), expected));
+            QVERIFY(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(), native.constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(file));
+        }
+        const QString result = TagFileWriter::commit({&prepared}).front();
+        QVERIFY2(result.contains(change == QStringLiteral("removed") ? QStringLiteral("no such file")
+                                                                        : QStringLiteral("changed while it was being saved")),
+                 qPrintable(result));
+        QCOMPARE(prepared.failure(), TagFileWriter::Failure::changed);
+        if (expected.isEmpty())
+            QVERIFY(!QFile::exists(file));
+        else
+            QCOMPARE(read(file), expected);
+    }
+
+    // A write that fails puts the old bytes back and says so; a journal that cannot be
+    // made leaves the file to be saved the other way, as a new file.
+    void failuresInPlace_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("no room for the journal") << Step::journalWritten << ENOSPC << true;
+        QTest::newRow("journal not flushed") << Step::journalFlushed << EIO << true;
+        QTest::newRow("error writing the tag") << Step::halfWritten << EIO << false;
+        QTest::newRow("error after the tag") << Step::written << EIO << false;
+        QTest::newRow("error flushing the tag") << Step::flushed << EIO << false;
+    }
+    void failuresInPlace()
+    {
+        QFETCH(Step, step);
+        QFETCH(int, error);
+        QFETCH(bool, saved);
+        const QString file = path(QStringLiteral("f.mp3"));
+        QVERIFY(write(file, oldFile()));
+        const Stat was = statOf(file);
+        TagFileWriter::setStepHook([&](Step at, const QString &) { return at == step ? error : 0; });
+        const QString result = TagFileWriter::replaceTag(file, newTag());
+        TagFileWriter::setStepHook(nullptr);
+        if (saved) {
+            QCOMPARE(result, QString());
+            QCOMPARE(read(file), newTag() + m_audio); // a new file, with the usual padding
+            QVERIFY(statOf(file).st.st_ino != was.st.st_ino);
+        } else {
+            QVERIFY2(result.contains(QStringLiteral("“f.mp3”")) && result.contains(QString::fromLocal8Bit(std::strerror(error))),
+                     qPrintable(result));
+            QCOMPARE(read(file), oldFile());
+        }
+    }
+
+    // The next batch save recovers what a killed one left, before it writes anything,
+    // also for a file in another folder.
+    void nextSaveRecovers()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("elsewhere")));
+        const QString torn = path(QStringLiteral("elsewhere/g.mp3"));
+        QVERIFY(write(torn, oldFile()));
+        {
+            Kill kill(Step::halfWritten);
+            QVERIFY(!TagFileWriter::replaceTag(torn, newTag()).isEmpty());
+        }
+        const QString file = path(QStringLiteral("h.mp3"));
+        QVERIFY(write(file, oldFile()));
+        const TagFileReader::Result read0 = TagFileReader::read(file);
+        QCOMPARE(read0.kind, TagFileReader::Result::Kind::tagged);
+        Tag edit;
+        edit.album = QStringLiteral("X");
+        QSemaphore done;
+        int notWritten = -1;
+        TagSaveBatch::Callbacks callbacks;
+        callbacks.fileDone = [] {};
+        callbacks.finished = [&](QList<FSFile> failed) {
+            notWritten = int(failed.size());
+            done.release();
+        };
+        TagSaveBatch::start({{FSFile{QStringLiteral("h"), QStringLiteral("mp3"), file, FileType::audio, {}}, read0.snapshot}},
+                            edit, std::move(callbacks));
+        QVERIFY(done.tryAcquire(1, 60000));
+        QCOMPARE(notWritten, 0);
+        QCOMPARE(read(torn), oldFile());
+        QCOMPARE(TagFileReader::read(file).snapshot.album, QStringLiteral("X"));
+        QDir(path(QStringLiteral("elsewhere"))).removeRecursively();
+    }
+};
+
+SONVALE_TEST_MAIN(TestTagInPlace, QCoreApplication)
+#include "tst_tag_in_place.moc"
