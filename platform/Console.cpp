@@ -60,18 +60,29 @@ void printLine(const QString &text)
 
 void printLines(const QStringList &texts)
 {
+    printLines(texts.size(), [&](qsizetype i) { return texts[i]; });
+}
+
+void printLines(qsizetype count, const std::function<QString(qsizetype)> &line)
+{
     QMutexLocker lock(&g_mutex);
     if (g_sink) {
-        for (const QString &text : texts)
-            g_sink(text);
+        for (qsizetype i = 0; i < count; ++i)
+            g_sink(line(i));
         return;
     }
-    QByteArray lines;
-    for (const QString &text : texts) {
-        lines += debugForm(text).toUtf8();
-        lines += '\n';
+    // Written in pieces of a few pages while the lock is held, in order.
+    constexpr qsizetype piece = 32 * 1024;
+    QByteArray out;
+    out.reserve(piece + 1024);
+    for (qsizetype i = 0; i < count; ++i) {
+        out += debugForm(line(i)).toUtf8();
+        out += '\n';
+        if (out.size() >= piece || i + 1 == count) {
+            std::fwrite(out.constData(), 1, size_t(out.size()), stderr);
+            out.resize(0); // keeps the buffer
+        }
     }
-    std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
     std::fflush(stderr);
 }
 
