@@ -16,6 +16,7 @@
 #include <string>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +177,35 @@ QString enumeratingLine(const QString &folder)
     return QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'.");
 }
 
+// A tree is kept in fresh memory, megabytes of it for a big one, and the first touch
+// of each fresh page costs a fault: a good part of such a listing's time. On the main
+// thread that memory comes from the heap below the program break, which grows in
+// steps; each step is mapped in one call, so that its pages come in one batch rather
+// than one fault at a time. (Other threads allocate elsewhere.)
+class HeapAhead
+{
+public:
+    HeapAhead()
+        : m_break(gettid() == getpid() ? uintptr_t(sbrk(0)) : 0)
+        , m_page(uintptr_t(sysconf(_SC_PAGESIZE)))
+    {
+    }
+    void operator()()
+    {
+        if (!m_break)
+            return;
+        const auto end = uintptr_t(sbrk(0));
+        const uintptr_t from = (m_break + m_page - 1) & ~(m_page - 1);
+        if (end > from)
+            madvise(reinterpret_cast<void *>(from), end - from, MADV_POPULATE_WRITE); // a hint: may fail
+        m_break = end;
+    }
+
+private:
+    uintptr_t m_break; // when last looked at; 0 off the main thread
+    uintptr_t m_page;
+};
+
 // The memory a listing works in, shared by every folder of one tree: the buffer
 // the kernel fills, and the names and kinds of the entries of the folders being
 // read, as stacks (a folder's entries are on top while its sub-folders are read).
@@ -201,6 +231,7 @@ struct Scratch {
     std::vector<uint32_t> order;
 
     const Control &control;
+    HeapAhead heapAhead;
     qsizetype entriesRead = 0;
     bool stopped = false;     // the listing ended early; everything read is dropped
     // Printed once the listing is complete: a listing that ends early prints none.
@@ -295,8 +326,8 @@ QString tailOf(const QString &text, qsizetype from)
 
 // A file's path and its name (the path's last component without the extension of
 // `extensionSize` characters and its dot) in one block: the name, terminated, right
-// after the path's own end. Half the allocations of a tree, and a fifth less memory
-// touched; whichever of the two is changed first gets a block of its own.
+// after the path's own end: one allocation a file instead of two, and less memory to
+// touch. Whichever of the two is changed first gets a block of its own.
 void setPathAndName(FSFile &file, const QString &prefix, Name<char> n, qsizetype extensionSize)
 {
     const bool ascii = isAscii(n);
@@ -370,6 +401,7 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
     }
     if (scratch.control.afterReading)
         scratch.control.afterReading(path);
+    scratch.heapAhead();
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 
     // The sub-folders first, each read as it comes, in the platform's order.
@@ -438,29 +470,30 @@ QString folderURLText(const QString &folder)
 {
     if (folder.isEmpty())
         return {};
-    QString absolute = QDir::isAbsolutePath(folder) ? folder : QDir::current().absoluteFilePath(folder);
+    const bool isAbsolute = folder.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(folder);
+    QString absolute = isAbsolute ? folder : QDir::current().absoluteFilePath(folder);
     if (!absolute.endsWith(QLatin1Char('/')))
         absolute += QLatin1Char('/');
+    const QByteArray bytes = PosixFiles::nativePath(absolute);
     // A path's characters as a URL path keeps them: letters, digits, "-._~",
     // "!$&'()*+,;=", ":", "@" and "/"; every other byte of the name is escaped, so
     // a byte that is not UTF-8 shows as itself.
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = PosixFiles::nativePath(absolute);
-    QString url;
-    url.reserve(7 + bytes.size() + bytes.size() / 4);
-    url += QLatin1StringView("file://");
+    std::string url;
+    url.reserve(size_t(7 + bytes.size() + bytes.size() / 4));
+    url += "file://";
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
             || (c && std::strchr("-._~!$&'()*+,;=:@/", c))) {
-            url += QLatin1Char(char(c));
+            url += char(c);
         } else {
-            url += QLatin1Char('%');
-            url += QLatin1Char(hex[c >> 4]);
-            url += QLatin1Char(hex[c & 15]);
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
         }
     }
-    return url;
+    return QString::fromLatin1(url.data(), qsizetype(url.size()));
 }
 
 Listing list(const QString &path)
