@@ -471,29 +471,35 @@ QString folderURLText(const QString &folder)
     if (folder.isEmpty())
         return {};
     const bool isAbsolute = folder.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(folder);
-    QString absolute = isAbsolute ? folder : QDir::current().absoluteFilePath(folder);
-    if (!absolute.endsWith(QLatin1Char('/')))
-        absolute += QLatin1Char('/');
-    const QByteArray bytes = PosixFiles::nativePath(absolute);
+    const QByteArray bytes = PosixFiles::nativePath(isAbsolute ? folder : QDir::current().absoluteFilePath(folder));
     // A path's characters as a URL path keeps them: letters, digits, "-._~",
     // "!$&'()*+,;=", ":", "@" and "/"; every other byte of the name is escaped, so
     // a byte that is not UTF-8 shows as itself.
+    static const auto kept = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || (c && std::strchr("-._~!$&'()*+,;=:@/", c));
+        return table;
+    }();
     static const char hex[] = "0123456789ABCDEF";
-    std::string url;
-    url.reserve(size_t(7 + bytes.size() + bytes.size() / 4));
-    url += "file://";
+    QByteArray url(7 + 3 * bytes.size() + 1, Qt::Uninitialized);
+    char *out = url.data();
+    out = std::copy_n("file://", 7, out);
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || (c && std::strchr("-._~!$&'()*+,;=:@/", c))) {
-            url += char(c);
+        if (kept[c]) {
+            *out++ = char(c);
         } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
+            *out++ = '%';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
         }
     }
-    return QString::fromLatin1(url.data(), qsizetype(url.size()));
+    // A folder's URL ends in "/" (a path that has no bytes has no folder either).
+    if (!bytes.isEmpty() && !bytes.endsWith('/'))
+        *out++ = '/';
+    return QString::fromLatin1(url.constData(), qsizetype(out - url.constData()));
 }
 
 Listing list(const QString &path)

@@ -8,18 +8,22 @@
 namespace {
 QMutex g_mutex;
 Console::Sink g_sink;
+
+// Most lines need no escaping at all (a folder listing prints one per folder).
+bool isPlain(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c < 0x20 || c == 0x7f || c == u'"' || c == u'\\' || QChar::isSurrogate(c);
+    });
+}
 } // namespace
 
 namespace Console {
 
 QString debugForm(const QString &text)
 {
-    // Most lines need no escaping at all (a folder listing prints one per folder).
-    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
-        const char16_t c = ch.unicode();
-        return c < 0x20 || c == 0x7f || c == u'"' || c == u'\\' || QChar::isSurrogate(c);
-    });
-    if (plain)
+    if (isPlain(text))
         return QLatin1Char('"') + text + QLatin1Char('"');
 
     QString out;
@@ -76,8 +80,15 @@ void printLines(qsizetype count, const std::function<QString(qsizetype)> &line)
     QByteArray out;
     out.reserve(piece + 1024);
     for (qsizetype i = 0; i < count; ++i) {
-        out += debugForm(line(i)).toUtf8();
-        out += '\n';
+        const QString text = line(i);
+        if (isPlain(text)) {
+            out += '"';
+            out += text.toUtf8();
+            out += "\"\n";
+        } else {
+            out += debugForm(text).toUtf8();
+            out += '\n';
+        }
         if (out.size() >= piece || i + 1 == count) {
             std::fwrite(out.constData(), 1, size_t(out.size()), stderr);
             out.resize(0); // keeps the buffer
