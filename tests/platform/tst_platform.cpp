@@ -46,8 +46,12 @@ private Q_SLOTS:
         QVERIFY(saved >= 0);
         QVERIFY(::dup2(int(capture.handle()), STDERR_FILENO) >= 0);
         const qsizetype count = 3001;
+        // Plain lines and lines that need escaping, in turn.
         const auto line = [](qsizetype i) {
-            return QStringLiteral("line %1 \"caf\u00e9\" %2").arg(i).arg(QString(int(i % 97), QLatin1Char('x')));
+            return QStringLiteral("line %1 %2caf\u00e9%2 %3")
+                .arg(i)
+                .arg(i % 2 ? QStringLiteral("\"") : QString())
+                .arg(QString(int(i % 97), QLatin1Char('x')));
         };
         Console::printLines(count, line);
         Console::printLines(QStringList{QStringLiteral("last")});
