@@ -16,6 +16,7 @@
 #include <string>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +177,35 @@ QString enumeratingLine(const QString &folder)
     return QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'.");
 }
 
+// A tree is kept in fresh memory, megabytes of it for a big one, and the first touch
+// of each fresh page costs a fault: a good part of such a listing's time. On the main
+// thread that memory comes from the heap below the program break, which grows in
+// steps; each step is mapped in one call, so that its pages come in one batch rather
+// than one fault at a time. (Other threads allocate elsewhere.)
+class HeapAhead
+{
+public:
+    HeapAhead()
+        : m_break(gettid() == getpid() ? uintptr_t(sbrk(0)) : 0)
+        , m_page(uintptr_t(sysconf(_SC_PAGESIZE)))
+    {
+    }
+    void operator()()
+    {
+        if (!m_break)
+            return;
+        const auto end = uintptr_t(sbrk(0));
+        const uintptr_t from = (m_break + m_page - 1) & ~(m_page - 1);
+        if (end > from)
+            madvise(reinterpret_cast<void *>(from), end - from, MADV_POPULATE_WRITE); // a hint: may fail
+        m_break = end;
+    }
+
+private:
+    uintptr_t m_break; // when last looked at; 0 off the main thread
+    uintptr_t m_page;
+};
+
 // The memory a listing works in, shared by every folder of one tree: the buffer
 // the kernel fills, and the names and kinds of the entries of the folders being
 // read, as stacks (a folder's entries are on top while its sub-folders are read).
@@ -201,13 +231,21 @@ struct Scratch {
     std::vector<uint32_t> order;
 
     const Control &control;
+    HeapAhead heapAhead;
     qsizetype entriesRead = 0;
     bool stopped = false;     // the listing ended early; everything read is dropped
     // Printed once the listing is complete: a listing that ends early prints none.
-    QStringList lines;
+    // A folder's line is kept as its path (shared with the listing, no text of its
+    // own) and made only when it is printed.
+    struct Line {
+        QString text;
+        bool isFolder; // text is the folder's path
+    };
+    std::vector<Line> lines;
 
     bool cancelled() const { return control.cancelled && control.cancelled->load(std::memory_order_relaxed); }
-    void print(const QString &line) { lines.append(line); }
+    void print(const QString &line) { lines.push_back({line, false}); }
+    void announce(const QString &folder) { lines.push_back({folder, true}); }
 };
 
 // Every entry of the folder open at `dirfd`, with its kind from the listing itself
@@ -276,6 +314,43 @@ QString joinedPath(const QString &prefix, Name<char> n)
     return path;
 }
 
+// The part of `text` from `from` on, in text's own memory. It ends where `text`
+// does, so it is as terminated as any string.
+QString tailOf(const QString &text, qsizetype from)
+{
+    QStringPrivate tail = text.data_ptr(); // shares the block
+    tail.setBegin(tail.data() + from);
+    tail.size -= from;
+    return QString(std::move(tail));
+}
+
+// A file's path and its name (the path's last component without the extension of
+// `extensionSize` characters and its dot) in one block: the name, terminated, right
+// after the path's own end: one allocation a file instead of two, and less memory to
+// touch. Whichever of the two is changed first gets a block of its own.
+void setPathAndName(FSFile &file, const QString &prefix, Name<char> n, qsizetype extensionSize)
+{
+    const bool ascii = isAscii(n);
+    const QString converted = ascii ? QString() : PosixFiles::pathFromNative(n.data, n.size);
+    const qsizetype last = ascii ? n.size : converted.size();
+    const qsizetype pathSize = prefix.size() + last;
+    const qsizetype nameSize = last - extensionSize - 1;
+    QString path(pathSize + 1 + nameSize, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(path.data());
+    std::copy_n(reinterpret_cast<const char16_t *>(prefix.constData()), prefix.size(), out);
+    if (ascii)
+        std::copy_n(reinterpret_cast<const unsigned char *>(n.data), n.size, out + prefix.size());
+    else
+        std::copy_n(reinterpret_cast<const char16_t *>(converted.constData()), last, out + prefix.size());
+    std::copy_n(out + prefix.size(), nameSize, out + pathSize + 1);
+    path.resize(pathSize); // terminates the path; the name after it stays
+    QStringPrivate name = path.data_ptr();
+    name.setBegin(name.data() + pathSize + 1);
+    name.size = nameSize;
+    file.name = QString(std::move(name));
+    file.path = std::move(path);
+}
+
 // The order of the items: by group, then by name in the text order, then as the
 // platform listed them (so that the sort is stable). Each name is made canonical
 // once, not at every comparison, and the memory is the scratch's, reused by every
@@ -326,6 +401,7 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
     }
     if (scratch.control.afterReading)
         scratch.control.afterReading(path);
+    scratch.heapAhead();
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 
     // The sub-folders first, each read as it comes, in the platform's order.
@@ -340,8 +416,8 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
             continue;
         FSDirectory folder;
         folder.path = joinedPath(prefix, scratch.name(entry));
-        folder.name = folder.path.mid(prefix.size());
-        scratch.print(enumeratingLine(folder.path));
+        folder.name = tailOf(folder.path, prefix.size());
+        scratch.announce(folder.path);
         const int sub = openat(dirfd, scratch.name(entry).data, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0) {
             folder.files = listOpenFolder(sub, folder.path, scratch);
@@ -371,8 +447,7 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
         if (!type)
             continue;
         FSFile &file = files.emplace_back();
-        file.path = joinedPath(prefix, resolved);
-        file.name = file.path.mid(prefix.size(), file.path.size() - prefix.size() - extension->size() - 1);
+        setPathAndName(file, prefix, resolved, extension->size());
         file.extension = *extension; // shared, not copied
         file.type = *type;
     }
@@ -395,29 +470,36 @@ QString folderURLText(const QString &folder)
 {
     if (folder.isEmpty())
         return {};
-    QString absolute = QDir::isAbsolutePath(folder) ? folder : QDir::current().absoluteFilePath(folder);
-    if (!absolute.endsWith(QLatin1Char('/')))
-        absolute += QLatin1Char('/');
+    const bool isAbsolute = folder.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(folder);
+    const QByteArray bytes = PosixFiles::nativePath(isAbsolute ? folder : QDir::current().absoluteFilePath(folder));
     // A path's characters as a URL path keeps them: letters, digits, "-._~",
     // "!$&'()*+,;=", ":", "@" and "/"; every other byte of the name is escaped, so
     // a byte that is not UTF-8 shows as itself.
+    static const auto kept = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || (c && std::strchr("-._~!$&'()*+,;=:@/", c));
+        return table;
+    }();
     static const char hex[] = "0123456789ABCDEF";
-    const QByteArray bytes = PosixFiles::nativePath(absolute);
-    QString url;
-    url.reserve(7 + bytes.size() + bytes.size() / 4);
-    url += QLatin1StringView("file://");
+    QByteArray url(7 + 3 * bytes.size() + 1, Qt::Uninitialized);
+    char *out = url.data();
+    out = std::copy_n("file://", 7, out);
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || (c && std::strchr("-._~!$&'()*+,;=:@/", c))) {
-            url += QLatin1Char(char(c));
+        if (kept[c]) {
+            *out++ = char(c);
         } else {
-            url += QLatin1Char('%');
-            url += QLatin1Char(hex[c >> 4]);
-            url += QLatin1Char(hex[c & 15]);
+            *out++ = '%';
+            *out++ = hex[c >> 4];
+            *out++ = hex[c & 15];
         }
     }
-    return url;
+    // A folder's URL ends in "/" (a path that has no bytes has no folder either).
+    if (!bytes.isEmpty() && !bytes.endsWith('/'))
+        *out++ = '/';
+    return QString::fromLatin1(url.constData(), qsizetype(out - url.constData()));
 }
 
 Listing list(const QString &path)
@@ -448,7 +530,10 @@ std::optional<Listing> list(const QString &path, const Control &control)
     close(dirfd);
     if (scratch.stopped)
         return std::nullopt;
-    Console::printLines(scratch.lines);
+    Console::printLines(qsizetype(scratch.lines.size()), [&](qsizetype i) {
+        const Scratch::Line &line = scratch.lines[size_t(i)];
+        return line.isFolder ? enumeratingLine(line.text) : line.text;
+    });
     return listing;
 }
 

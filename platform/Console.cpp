@@ -8,18 +8,22 @@
 namespace {
 QMutex g_mutex;
 Console::Sink g_sink;
+
+// Most lines need no escaping at all (a folder listing prints one per folder).
+bool isPlain(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c < 0x20 || c == 0x7f || c == u'"' || c == u'\\' || QChar::isSurrogate(c);
+    });
+}
 } // namespace
 
 namespace Console {
 
 QString debugForm(const QString &text)
 {
-    // Most lines need no escaping at all (a folder listing prints one per folder).
-    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar ch) {
-        const char16_t c = ch.unicode();
-        return c < 0x20 || c == 0x7f || c == u'"' || c == u'\\' || QChar::isSurrogate(c);
-    });
-    if (plain)
+    if (isPlain(text))
         return QLatin1Char('"') + text + QLatin1Char('"');
 
     QString out;
@@ -60,18 +64,36 @@ void printLine(const QString &text)
 
 void printLines(const QStringList &texts)
 {
+    printLines(texts.size(), [&](qsizetype i) { return texts[i]; });
+}
+
+void printLines(qsizetype count, const std::function<QString(qsizetype)> &line)
+{
     QMutexLocker lock(&g_mutex);
     if (g_sink) {
-        for (const QString &text : texts)
-            g_sink(text);
+        for (qsizetype i = 0; i < count; ++i)
+            g_sink(line(i));
         return;
     }
-    QByteArray lines;
-    for (const QString &text : texts) {
-        lines += debugForm(text).toUtf8();
-        lines += '\n';
+    // Written in pieces of a few pages while the lock is held, in order.
+    constexpr qsizetype piece = 32 * 1024;
+    QByteArray out;
+    out.reserve(piece + 1024);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString text = line(i);
+        if (isPlain(text)) {
+            out += '"';
+            out += text.toUtf8();
+            out += "\"\n";
+        } else {
+            out += debugForm(text).toUtf8();
+            out += '\n';
+        }
+        if (out.size() >= piece || i + 1 == count) {
+            std::fwrite(out.constData(), 1, size_t(out.size()), stderr);
+            out.resize(0); // keeps the buffer
+        }
     }
-    std::fwrite(lines.constData(), 1, size_t(lines.size()), stderr);
     std::fflush(stderr);
 }
 

@@ -10,8 +10,11 @@
 namespace Console {
 
 void printLine(const QString &text);
-// Each text as printLine writes it, together: the lines of one task in one write.
+// Each text as printLine writes it, together: no other line comes between them.
 void printLines(const QStringList &texts);
+// The same for `count` lines made one at a time by `line(i)`, in order: a task with
+// thousands of lines keeps no text of them all.
+void printLines(qsizetype count, const std::function<QString(qsizetype)> &line);
 
 // The quoted debug form of a text, exactly as printLine writes it (without the line break).
 QString debugForm(const QString &text);

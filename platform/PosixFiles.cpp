@@ -241,35 +241,40 @@ QString displayName(const QString &path)
 
 QByteArray nativePath(const QString &path)
 {
-    QByteArray out;
-    out.reserve(path.size());
-    const char16_t *p = reinterpret_cast<const char16_t *>(path.constData());
+    // Written through a pointer into room for the longest form (three bytes a unit),
+    // then cut to size: paths are made for every file the program touches.
     const qsizetype n = path.size();
+    if (n == 0)
+        return {};
+    QByteArray out(3 * n, Qt::Uninitialized);
+    char *o = out.data();
+    const char16_t *p = reinterpret_cast<const char16_t *>(path.constData());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = p[i];
         if (u == 0)
             return {};
         if (u < 0x80) {
-            out.append(char(u));
+            *o++ = char(u);
         } else if (u < 0x800) {
-            out.append(char(0xC0 | (u >> 6)));
-            out.append(char(0x80 | (u & 0x3F)));
+            *o++ = char(0xC0 | (u >> 6));
+            *o++ = char(0x80 | (u & 0x3F));
         } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             const char32_t c = QChar::surrogateToUcs4(u, p[++i]);
-            out.append(char(0xF0 | (c >> 18)));
-            out.append(char(0x80 | ((c >> 12) & 0x3F)));
-            out.append(char(0x80 | ((c >> 6) & 0x3F)));
-            out.append(char(0x80 | (c & 0x3F)));
+            *o++ = char(0xF0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3F));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         } else if (u >= 0xDC80 && u <= 0xDCFF) {
-            out.append(char(u - 0xDC00)); // a byte that was not UTF-8
+            *o++ = char(u - 0xDC00); // a byte that was not UTF-8
         } else if (QChar::isSurrogate(u)) {
             return {}; // stands for no byte and no character
         } else {
-            out.append(char(0xE0 | (u >> 12)));
-            out.append(char(0x80 | ((u >> 6) & 0x3F)));
-            out.append(char(0x80 | (u & 0x3F)));
+            *o++ = char(0xE0 | (u >> 12));
+            *o++ = char(0x80 | ((u >> 6) & 0x3F));
+            *o++ = char(0x80 | (u & 0x3F));
         }
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

@@ -227,6 +227,59 @@ private Q_SLOTS:
         QCOMPARE(seen, shown);
     }
 
+    // A listed name and path are values of their own, whatever memory they share:
+    // each ends where its text ends, an edit of one leaves the other as listed, and
+    // either outlives the listing.
+    void listedNamesAndPathsAreIndependentTexts()
+    {
+        TemporaryFolder tmp;
+        const QByteArray root = QFile::encodeName(tmp.path());
+        for (const QByteArray name : {QByteArray("Song.mp3"), QByteArray("caf\xc3\xa9 \xe6\x97\xa5.txt"),
+                                      QByteArray("bad\xff.pdf"), QByteArray(".Cloud.m4a.icloud"), QByteArray(".mp3"),
+                                      QByteArray("Album/"), QByteArray("\xe6\x97\xa5\xe6\x9c\xac/")})
+            make(root, name);
+        const QString prefix = tmp.path() + QLatin1Char('/');
+        QStringList names, paths; // deep copies, as listed
+        QStringList kept;         // copies of the listing's own texts
+        {
+            FilesystemManager manager;
+            Listing listing = manager.files(tmp.path());
+            QCOMPARE(listing.size(), size_t(7));
+            for (FilesystemObject &item : listing) {
+                const QString name = item.name();
+                const QString path = item.path();
+                // The path ends in the name (the file's with its extension, the
+                // placeholder's without its dots).
+                QVERIFY2(path.startsWith(prefix) && path.mid(prefix.size()).startsWith(name), qPrintable(path));
+                QCOMPARE(name.utf16()[name.size()], u'\0');
+                QCOMPARE(path.utf16()[path.size()], u'\0');
+                names << QString(name.constData(), name.size());
+                paths << QString(path.constData(), path.size());
+                kept << name << path;
+                item.setName(name + QStringLiteral(" (2)"));
+                QCOMPARE(item.path(), path);
+                item.setPath(path + QStringLiteral(".old"));
+                QCOMPARE(item.name(), name + QStringLiteral(" (2)"));
+                if (item.isFile()) {
+                    FSFile &file = item.file();
+                    file.name.append(u'x'); // in place where the memory allows
+                    QCOMPARE(file.path, path + QStringLiteral(".old"));
+                    file.path.chop(4);
+                    file.path.append(QStringLiteral("/more"));
+                    QCOMPARE(file.name, name + QStringLiteral(" (2)x"));
+                }
+            }
+        }
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(kept[2 * i], names[i]);
+            QCOMPARE(kept[2 * i + 1], paths[i]);
+        }
+        names.sort();
+        QCOMPARE(names, QStringList({QString(), QStringLiteral("Album"), QStringLiteral("Cloud"), QStringLiteral("Song"),
+                                     QStringLiteral("bad") + QChar(0xDCFF), QStringLiteral("caf\u00e9 \u65e5"),
+                                     QStringLiteral("\u65e5\u672c")}));
+    }
+
     void folderLineShowsTheBytesOfItsName()
     {
         TemporaryFolder tmp;

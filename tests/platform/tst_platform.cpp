@@ -7,7 +7,10 @@
 #include "platform/UserDefaults.h"
 
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QtTest>
+#include <cstdio>
+#include <unistd.h>
 
 class TestPlatform : public QObject
 {
@@ -30,6 +33,39 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, form);
         QCOMPARE(Console::debugForm(text), form);
+    }
+
+    // Many lines, far more than one piece written at a time, reach standard error
+    // whole and in order, each in its debug form.
+    void manyLinesArePrintedWholeAndInOrder()
+    {
+        QTemporaryFile capture;
+        QVERIFY(capture.open());
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        QVERIFY(saved >= 0);
+        QVERIFY(::dup2(int(capture.handle()), STDERR_FILENO) >= 0);
+        const qsizetype count = 3001;
+        // Plain lines and lines that need escaping, in turn.
+        const auto line = [](qsizetype i) {
+            return QStringLiteral("line %1 %2caf\u00e9%2 %3")
+                .arg(i)
+                .arg(i % 2 ? QStringLiteral("\"") : QString())
+                .arg(QString(int(i % 97), QLatin1Char('x')));
+        };
+        Console::printLines(count, line);
+        Console::printLines(QStringList{QStringLiteral("last")});
+        Console::printLines(0, line);
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+
+        QByteArray expected;
+        for (qsizetype i = 0; i < count; ++i)
+            expected += Console::debugForm(line(i)).toUtf8() + '\n';
+        expected += "\"last\"\n";
+        QVERIFY(capture.seek(0));
+        QCOMPARE(capture.readAll(), expected);
     }
 
     void bundleMissingKeyYieldsKey()
