@@ -16,7 +16,6 @@
 #include <string>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,35 +176,6 @@ QString enumeratingLine(const QString &folder)
     return QStringLiteral("Enumerating files in '") + folderURLText(folder) + QStringLiteral("'.");
 }
 
-// A tree is kept in fresh memory, megabytes of it for a big one, and the first touch
-// of each fresh page costs a fault: a good part of such a listing's time. On the main
-// thread that memory comes from the heap below the program break, which grows in
-// steps; each step is mapped in one call, so that its pages come in one batch rather
-// than one fault at a time. (Other threads allocate elsewhere.)
-class HeapAhead
-{
-public:
-    HeapAhead()
-        : m_break(gettid() == getpid() ? uintptr_t(sbrk(0)) : 0)
-        , m_page(uintptr_t(sysconf(_SC_PAGESIZE)))
-    {
-    }
-    void operator()()
-    {
-        if (!m_break)
-            return;
-        const auto end = uintptr_t(sbrk(0));
-        const uintptr_t from = (m_break + m_page - 1) & ~(m_page - 1);
-        if (end > from)
-            madvise(reinterpret_cast<void *>(from), end - from, MADV_POPULATE_WRITE); // a hint: may fail
-        m_break = end;
-    }
-
-private:
-    uintptr_t m_break; // when last looked at; 0 off the main thread
-    uintptr_t m_page;
-};
-
 // The memory a listing works in, shared by every folder of one tree: the buffer
 // the kernel fills, and the names and kinds of the entries of the folders being
 // read, as stacks (a folder's entries are on top while its sub-folders are read).
@@ -231,7 +201,6 @@ struct Scratch {
     std::vector<uint32_t> order;
 
     const Control &control;
-    HeapAhead heapAhead;
     qsizetype entriesRead = 0;
     bool stopped = false;     // the listing ended early; everything read is dropped
     // Printed once the listing is complete: a listing that ends early prints none.
@@ -401,7 +370,6 @@ Listing listOpenFolder(int dirfd, const QString &path, Scratch &scratch)
     }
     if (scratch.control.afterReading)
         scratch.control.afterReading(path);
-    scratch.heapAhead();
     const QString prefix = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 
     // The sub-folders first, each read as it comes, in the platform's order.
