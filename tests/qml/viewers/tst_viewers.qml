@@ -265,6 +265,42 @@ Item {
             tryCompare(second, "text", chunks.shownText(1))
         }
 
+        // A long press on a word selects it and offers the menu once it lifts, by mouse
+        // and by finger alike.
+        function test_aLongPressSelectsTheWordUnderIt_data() {
+            return [ { tag: "mouse", position: 8, word: "beta" }, { tag: "touch", position: 13, word: "gamma" } ]
+        }
+        function test_aLongPressSelectsTheWordUnderIt(data) {
+            const path = TestFiles.writeText("words.txt", "alpha beta gamma\nsecond line\n")
+            const view = createTemporaryObject(textViewer, top, { viewPath: ViewPaths.textViewer(ViewPaths.file("words", "txt", path, top.kText)) })
+            tryVerify(() => view.pieces.itemAtIndex(0) !== null)
+            const selection = view.viewer.selection
+            const menu = findChild(view, "textMenu")
+            const p = pointOf(view, 0, data.position)
+            if (data.tag === "mouse") {
+                mousePress(view, p.x, p.y)
+                tryVerify(() => selection.hasSelection, 5000)
+                compare(selection.selectedText(), data.word)
+                verify(!menu.opened)
+                mouseRelease(view, p.x, p.y)
+            } else {
+                const touch = touchEvent(view)
+                touch.press(0, view, p.x, p.y).commit()
+                tryVerify(() => selection.hasSelection, 5000)
+                compare(selection.selectedText(), data.word)
+                verify(!menu.opened)
+                touch.release(0, view, p.x, p.y).commit()
+            }
+            tryCompare(menu, "opened", true)
+            compare(selection.selectedText(), data.word) // lifting the finger keeps it
+            const copy = findChild(menu, "copyMenuItem"), all = findChild(menu, "selectAllMenuItem")
+            verify(copy.enabled)
+            verify(copy.height >= 44 && all.height >= 44, copy.height + " " + all.height)
+            mouseClick(copy)
+            tryCompare(menu, "opened", false)
+            compare(clipboard(), data.word)
+        }
+
         function test_theKeyboardHidesTheBarAndItsRoom() {
             const view = createTemporaryObject(textViewer, top, { viewPath: ViewPaths.textViewer(file("shift-jis.txt", top.kText)) })
             const inset = findChild(view, "bottomInset")
