@@ -8,9 +8,18 @@
 
 // What text and code recognition found in a picture. Rectangles are fractions of the
 // picture's width and height (0..1, picture as shown), so they lay over it at any size.
+struct RecognizedWord {
+    QString text;
+    QRectF rect;
+};
+
+// `text` is the line as read: its words in order, with a space between two words
+// unless both sides are wide (CJK) characters. `words` may be empty when the
+// recogniser gives no word boxes.
 struct RecognizedLine {
     QString text;
     QRectF rect;
+    QList<RecognizedWord> words;
 };
 
 struct RecognizedCode {

@@ -4,7 +4,8 @@ import Blocksmith
 import Sonvale
 
 // A button under each code found in the picture: a web or mail address opens on a tap
-// (and can be copied beside it); any other payload can only be copied.
+// (and can be copied beside it); any other payload can only be copied. Each is a
+// finger's size at least.
 Item {
     id: root
 
@@ -31,7 +32,9 @@ Item {
 
             Button {
                 objectName: pill.openable ? "openCodeButton" : "copyCodeButton"
-                width: Math.min(implicitWidth, pill.room - (pill.openable ? copyLink.width + pill.spacing : 0))
+                width: Math.max(KitStyle.minimumTouchSize,
+                                Math.min(implicitWidth, pill.room - (pill.openable ? copyLink.width + pill.spacing : 0)))
+                height: KitStyle.minimumTouchSize
                 text: Kit.localizedString(pill.openable ? "ImageViewer.Code.Open" : "ImageViewer.Code.Copy",
                                           [pill.displayText])
                 icon.source: Kit.symbolSource(pill.openable ? "link" : "doc.on.doc", palette.buttonText)
@@ -42,7 +45,8 @@ Item {
                 id: copyLink
                 objectName: "copyLinkButton"
                 visible: pill.openable
-                width: height
+                width: KitStyle.minimumTouchSize
+                height: KitStyle.minimumTouchSize
                 text: Kit.localizedString("ImageViewer.Copy")
                 display: AbstractButton.IconOnly
                 icon.source: Kit.symbolSource("doc.on.doc", palette.buttonText)

@@ -64,6 +64,7 @@ void ImageViewerModel::load()
             }
             self->m_pictureSize = QSizeF(size);
             self->m_zoom.setPictureSize(self->m_pictureSize);
+            self->m_selection.setPictureSize(self->m_pictureSize);
             Q_EMIT self->pictureSizeChanged();
         });
     });
@@ -90,6 +91,7 @@ void ImageViewerModel::startAnalysis()
             setAnalysisState(AnalysisState::failed);
             return;
         }
+        m_selection.setLines(outcome.analysis->lines);
         m_lines.setLines(std::move(outcome.analysis->lines));
         m_codes.setCodes(std::move(outcome.analysis->codes));
         setAnalysisState(AnalysisState::finished);
@@ -119,4 +121,9 @@ void ImageViewerModel::copyText(const QString &text)
         return;
     Desktop::copyText(text);
     Q_EMIT copied();
+}
+
+void ImageViewerModel::copySelection()
+{
+    copyText(m_selection.selectedText());
 }

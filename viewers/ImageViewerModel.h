@@ -3,6 +3,7 @@
 #include "model/ViewPath.h"
 #include "viewers/LiveTextModels.h"
 #include "viewers/LiveTextQueue.h"
+#include "viewers/LiveTextSelection.h"
 #include "viewers/ZoomModel.h"
 
 #include <QObject>
@@ -12,7 +13,8 @@
 // when the screen first appears; the view then shows the picture through the image
 // layer and reports whether it decoded. A picture that is no image, or that did not
 // decode, gives the hint instead. Once it is shown, its Live Text analysis is queued
-// (one per viewer); its lines and codes appear when it arrives.
+// (one per viewer); its lines and codes appear when it arrives, and its words can be
+// selected.
 class ImageViewerModel : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,7 @@ class ImageViewerModel : public QObject
     Q_PROPERTY(ZoomModel *zoom READ zoom CONSTANT)
     Q_PROPERTY(RecognizedTextModel *lines READ lines CONSTANT)
     Q_PROPERTY(CodeActionsModel *codes READ codes CONSTANT)
+    Q_PROPERTY(LiveTextSelection *textSelection READ textSelection CONSTANT)
     Q_PROPERTY(AnalysisState analysisState READ analysisState NOTIFY analysisStateChanged)
 
 public:
@@ -50,6 +53,7 @@ public:
     ZoomModel *zoom() { return &m_zoom; }
     RecognizedTextModel *lines() { return &m_lines; }
     CodeActionsModel *codes() { return &m_codes; }
+    LiveTextSelection *textSelection() { return &m_selection; }
     AnalysisState analysisState() const { return m_analysisState; }
 
     // Each time the screen appears; the picture is looked at once.
@@ -60,6 +64,8 @@ public:
     Q_INVOKABLE bool activateCode(int row);
     Q_INVOKABLE void copyCode(int row);
     Q_INVOKABLE void copyText(const QString &text);
+    // The selected words to the clipboard; nothing when none is selected.
+    Q_INVOKABLE void copySelection();
 
 Q_SIGNALS:
     void viewPathChanged();
@@ -82,6 +88,7 @@ private:
     ZoomModel m_zoom;
     RecognizedTextModel m_lines;
     CodeActionsModel m_codes;
+    LiveTextSelection m_selection;
     AnalysisState m_analysisState = AnalysisState::none;
     LiveTextQueue::Ticket m_ticket;
 };

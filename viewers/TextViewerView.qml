@@ -74,9 +74,29 @@ Item {
 
             Keys.onPressed: (event) => root.keyPressed(event)
 
+            // A long press selects the word under the finger; the menu comes when it lifts.
             TapHandler {
                 acceptedDevices: PointerDevice.TouchScreen
-                onLongPressed: root.openMenu(area, point.position.x, point.position.y)
+                // The platform's long press, as Live Text's.
+                longPressThreshold: 0.5
+                property int held: -1
+                onLongPressed: {
+                    held = area.offset(area.positionAt(point.position.x, point.position.y))
+                    viewer.selection.selectWord(held)
+                    root.focusCursor(false)
+                }
+                onPressedChanged: {
+                    if (pressed || held < 0)
+                        return
+                    // The piece places its cursor where the finger lifts, after this:
+                    // the word is selected again once it has.
+                    const word = held
+                    held = -1
+                    Qt.callLater(() => {
+                        viewer.selection.selectWord(word)
+                        root.openMenuAtSelection()
+                    })
+                }
             }
 
             property bool ready: false
@@ -270,9 +290,24 @@ Item {
     function openMenu(item, x, y) {
         menu.popup(item, x, y)
     }
+    // After a long press, as the platform's edit menu: over the selected word, or under
+    // it where there is no room above, so that the word stays in sight.
+    function openMenuAtSelection() {
+        const item = cursorItem()
+        if (!item)
+            return
+        const selection = viewer.selection
+        const first = item.positionToRectangle(item.local(selection.selectionStart))
+        const last = item.positionToRectangle(item.local(selection.selectionEnd))
+        const x = Math.max(0, Math.min(item.width - menu.implicitWidth, (first.x + last.x) / 2 - menu.implicitWidth / 2))
+        const top = first.y - menu.implicitHeight - 8
+        const above = item.mapToItem(pieces, 0, top).y >= 0
+        menu.popup(item, x, above ? top : last.y + last.height + 8)
+    }
 
     // The pointer's selection: press, drag (the list scrolls while the pointer is beyond
-    // its edge), Shift+click, double click for a word; a secondary click opens the menu.
+    // its edge), Shift+click, double click or a long press for a word; a secondary click
+    // opens the menu.
     // Touch goes through to the list, which flicks, and to the pieces, which place the cursor.
     MouseArea {
         id: pointer
@@ -281,6 +316,7 @@ Item {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.IBeamCursor
         preventStealing: true
+        pressAndHoldInterval: 500
         onPressed: (mouse) => {
             if (mouse.source !== Qt.MouseEventNotSynthesized) {
                 mouse.accepted = false
@@ -302,6 +338,20 @@ Item {
             if (mouse.button === Qt.LeftButton)
                 viewer.selection.selectWord(root.offsetAt(mouse.x, mouse.y))
         }
+        // A long press selects the word, as a finger's does; a drag from there extends it.
+        property bool held: false
+        onPressAndHold: (mouse) => {
+            if (mouse.button !== Qt.LeftButton || mouse.modifiers & Qt.ShiftModifier)
+                return
+            held = true
+            viewer.selection.selectWord(root.offsetAt(mouse.x, mouse.y))
+        }
+        onReleased: {
+            if (!held)
+                return
+            held = false
+            root.openMenuAtSelection()
+        }
         Timer {
             interval: 30
             repeat: true
@@ -315,27 +365,14 @@ Item {
         }
     }
 
-    Menu {
+    SelectionMenu {
         id: menu
         objectName: "textMenu"
+        canCopy: viewer.selection.hasSelection
         // The keys go on to the text.
         onClosed: root.focusCursor(false)
-        MenuItem {
-            objectName: "copyMenuItem"
-            text: Kit.localizedString("Shared.Copy")
-            enabled: viewer.selection.hasSelection
-            Accessible.name: text
-            // This Qt does not click a menu entry on a screen reader's press by itself.
-            Accessible.onPressAction: triggered()
-            onTriggered: viewer.selection.copy()
-        }
-        MenuItem {
-            objectName: "selectAllMenuItem"
-            text: Kit.localizedString("Shared.SelectAll")
-            Accessible.name: text
-            Accessible.onPressAction: triggered()
-            onTriggered: viewer.selection.selectAll()
-        }
+        onCopyChosen: viewer.selection.copy()
+        onSelectAllChosen: viewer.selection.selectAll()
     }
 
     BusyIndicator {

@@ -4,8 +4,11 @@ import Sonvale
 
 // The picture with its zoom: pinch and drag by touch, Ctrl + wheel and drag by mouse,
 // double tap or double click to zoom in and back out, Ctrl + plus / minus / 0 by
-// keyboard. The picture is decoded at the screen's size first and at a larger size
-// only once the zoom needs more pixels; the larger one covers the first when it is ready.
+// keyboard. Its recognised text is selected by a long press on a word (or a secondary
+// click), extended while that press stays down or by the handles, and copied from the
+// menu or by Ctrl+C; a drag that starts elsewhere moves the picture as before. The
+// picture is decoded at the screen's size first and at a larger size only once the zoom
+// needs more pixels; the larger one covers the first when it is ready.
 Item {
     id: root
 
@@ -69,6 +72,7 @@ Item {
             id: overlay
             anchors.fill: parent
             viewer: root.viewer
+            viewport: root
         }
     }
 
@@ -82,7 +86,8 @@ Item {
     DragHandler {
         id: drag
         target: null
-        enabled: root.zoom.isZoomed
+        // Not while a long press is choosing words or a handle is dragged.
+        enabled: root.zoom.isZoomed && !overlay.extending && !overlay.draggingHandle
         property point last
         onActiveChanged: last = Qt.point(0, 0)
         onTranslationChanged: {
@@ -106,10 +111,57 @@ Item {
     }
 
     TapHandler {
+        id: tap
+        objectName: "pictureTap"
+        // The platform's long press, as the text viewer's.
+        longPressThreshold: 0.5
+        onTapped: (eventPoint) => {
+            root.forceActiveFocus()
+            overlay.tapped(root, eventPoint.position.x, eventPoint.position.y)
+        }
         onDoubleTapped: (eventPoint) => root.zoom.doubleTap(eventPoint.position)
+        onLongPressed: {
+            root.forceActiveFocus()
+            overlay.pressAndHold(root, point.position.x, point.position.y)
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (eventPoint) => {
+            root.forceActiveFocus()
+            overlay.secondaryClick(root, eventPoint.position.x, eventPoint.position.y)
+        }
+    }
+    // Follows the finger that made a long press, which TapHandler lets go once it moves.
+    PointHandler {
+        id: follower
+        onPointChanged: if (active) overlay.pointMoved(root, point.position.x, point.position.y)
+        onActiveChanged: if (!active) overlay.pointReleased()
     }
 
     Keys.onPressed: (event) => {
+        if (event.matches(StandardKey.SelectAll)) {
+            event.accepted = overlay.selectAll()
+            return
+        }
+        if (event.matches(StandardKey.Copy)) {
+            event.accepted = overlay.selection.hasSelection
+            if (event.accepted)
+                root.viewer.copySelection()
+            return
+        }
+        if (overlay.selection.hasSelection && (event.key === Qt.Key_Menu
+                                               || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier))) {
+            overlay.showMenu()
+            event.accepted = true
+            return
+        }
+        // Escape lets go of the selection before it leaves the screen.
+        if (event.key === Qt.Key_Escape && overlay.selection.hasSelection) {
+            overlay.selection.clear()
+            event.accepted = true
+            return
+        }
         if (!(event.modifiers & Qt.ControlModifier))
             return
         const centre = Qt.point(root.width / 2, root.height / 2)

@@ -164,6 +164,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableType<ZoomModel>(kUri, 1, 0, "ZoomModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
+    qmlRegisterUncreatableType<LiveTextSelection>(kUri, 1, 0, "LiveTextSelection", QStringLiteral("Owned by ImageViewerModel"));
     qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
     qmlRegisterUncreatableType<TextSelection>(kUri, 1, 0, "TextSelection", QStringLiteral("Owned by TextViewerModel"));
     qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");

@@ -5,6 +5,8 @@
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
 #include "platform/UserDefaults.h"
+#include "platform/qt/TextAndCodeAnalyzer.h"
+#include "viewers/LiveTextQueue.h"
 #include "tags/TagFileReader.h"
 
 #include <QClipboard>
@@ -16,6 +18,7 @@
 #include <QtPlugin>
 #include <QtQuickTest>
 #include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
 
 Q_IMPORT_QML_PLUGIN(SonvalePlugin)
@@ -122,6 +125,67 @@ public:
     Q_INVOKABLE QString text() const { return QGuiApplication::clipboard()->text(); }
 };
 
+// Live Text's analysis of a picture fixed by the test (SonvaleTest / TestLiveText), so
+// that selecting is tested on known words; any other picture is read by the real
+// recognisers, made when one first needs them.
+class TestLiveText : public QObject
+{
+    Q_OBJECT
+public:
+    // `lines`: [{text, rect, words: [{text, rect}]}], rectangles as fractions of the picture.
+    Q_INVOKABLE void setLines(const QString &path, const QVariantList &lines)
+    {
+        ImageAnalysis analysis;
+        for (const QVariant &value : lines) {
+            const QVariantMap line = value.toMap();
+            RecognizedLine recognized{line.value(QStringLiteral("text")).toString(), line.value(QStringLiteral("rect")).toRectF(), {}};
+            for (const QVariant &word : line.value(QStringLiteral("words")).toList())
+                recognized.words.append({word.toMap().value(QStringLiteral("text")).toString(),
+                                         word.toMap().value(QStringLiteral("rect")).toRectF()});
+            analysis.lines.append(recognized);
+        }
+        std::lock_guard lock(m_mutex);
+        m_fixed.insert(path, analysis);
+    }
+    // A code found at the rectangle.
+    Q_INVOKABLE void addCode(const QString &path, const QString &payload, const QRectF &rect)
+    {
+        std::lock_guard lock(m_mutex);
+        m_fixed[path].codes.append({payload, QStringLiteral("QR-Code"), rect});
+    }
+
+    std::optional<ImageAnalysis> fixed(const QString &path)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_fixed.constFind(path);
+        return found == m_fixed.cend() ? std::nullopt : std::optional<ImageAnalysis>(*found);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, ImageAnalysis> m_fixed;
+};
+
+class FixedOrRealAnalyzer : public ImageAnalyzer
+{
+public:
+    explicit FixedOrRealAnalyzer(TestLiveText *fixed) : m_fixed(fixed) {}
+    ImageAnalysisOutcome analyze(const QString &path, const std::function<bool()> &cancelled) override
+    {
+        if (auto analysis = m_fixed->fixed(path))
+            return {std::move(analysis), {}};
+        if (!m_real)
+            m_real = TextAndCodeAnalyzer::create();
+        if (!m_real)
+            return {std::nullopt, QStringLiteral("The recognisers could not be loaded.")};
+        return m_real->analyze(path, cancelled);
+    }
+
+private:
+    TestLiveText *m_fixed;
+    std::unique_ptr<TextAndCodeAnalyzer> m_real;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -138,6 +202,11 @@ public Q_SLOTS:
         qmlRegisterSingletonInstance("SonvaleTest", 1, 0, "TestFiles", m_files.get());
         QQmlEngine::setObjectOwnership(&m_clipboard, QQmlEngine::CppOwnership);
         qmlRegisterSingletonInstance("SonvaleTest", 1, 0, "TestClipboard", &m_clipboard);
+        QQmlEngine::setObjectOwnership(&m_liveText, QQmlEngine::CppOwnership);
+        qmlRegisterSingletonInstance("SonvaleTest", 1, 0, "TestLiveText", &m_liveText);
+        LiveTextQueue::installAnalyzerFactory([this]() -> std::unique_ptr<ImageAnalyzer> {
+            return std::make_unique<FixedOrRealAnalyzer>(&m_liveText);
+        });
         QQmlEngine::setObjectOwnership(&UserDefaults::standard(), QQmlEngine::CppOwnership);
         qmlRegisterSingletonInstance<UserDefaults>("SonvaleTest", 1, 0, "UserDefaults", &UserDefaults::standard());
     }
@@ -151,6 +220,7 @@ private:
     std::unique_ptr<SonvaleApp> m_app;
     std::unique_ptr<TestFiles> m_files;
     TestClipboard m_clipboard;
+    TestLiveText m_liveText;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(sonvale_quick, Setup)

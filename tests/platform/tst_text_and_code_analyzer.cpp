@@ -37,6 +37,18 @@ private Q_SLOTS:
             QVERIFY(QRectF(0, 0, 1, 1).contains(line.rect));
         QVERIFY(lines[0].rect.top() < 0.5);
         QVERIFY(outcome.analysis->codes.isEmpty());
+        // Each word with its box, in order along its line and inside it.
+        for (const RecognizedLine &line : lines) {
+            QStringList words;
+            qreal right = 0;
+            for (const RecognizedWord &word : line.words) {
+                words.append(word.text);
+                QVERIFY(line.rect.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(word.rect));
+                QVERIFY(word.rect.left() >= right);
+                right = word.rect.right();
+            }
+            QCOMPARE(words.join(QLatin1Char(' ')), line.text);
+        }
     }
 
     void readsCodesBesideText()

@@ -32,6 +32,8 @@ public:
         std::atomic<int> made{0};
         QSemaphore *gate = nullptr;
         QList<RecognizedCode> codes;
+        // In place of the line naming the file, when given.
+        QList<RecognizedLine> lines;
         bool fail = false;
     };
     explicit FakeAnalyzer(Log *log) : m_log(log) { ++log->made; }
@@ -53,7 +55,9 @@ public:
         if (m_log->fail)
             return {std::nullopt, QStringLiteral("The analysis failed.")};
         ImageAnalysis analysis;
-        analysis.lines.append({QFileInfo(path).fileName(), QRectF(0.1, 0.1, 0.5, 0.1)});
+        analysis.lines = m_log->lines;
+        if (analysis.lines.isEmpty())
+            analysis.lines.append({QFileInfo(path).fileName(), QRectF(0.1, 0.1, 0.5, 0.1), {}});
         analysis.codes = m_log->codes;
         return {analysis, {}};
     }
@@ -285,6 +289,38 @@ private Q_SLOTS:
         if (!payload.isEmpty())
             QCOMPARE(desktop.copied, QStringList{payload});
         QVERIFY(!viewer->activateCode(5));
+    }
+
+    void theSelectedWordsAreWhatIsCopied()
+    {
+        FakeAnalyzer::Log log;
+        const QRectF first(0.1, 0.1, 0.8, 0.2), second(0.1, 0.5, 0.8, 0.2);
+        log.lines = {{QStringLiteral("Opening hours"), first,
+                      {{QStringLiteral("Opening"), QRectF(0.1, 0.1, 0.5, 0.2)}, {QStringLiteral("hours"), QRectF(0.65, 0.1, 0.25, 0.2)}}},
+                     {QStringLiteral("9 to 5"), second, {}}};
+        LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); });
+        TemporaryFolder dir;
+        DesktopLog desktop;
+        auto viewer = shownViewer(&queue, writePng(dir, QStringLiteral("sign.png"), {400, 100}));
+        QTRY_COMPARE(viewer->analysisState(), ImageViewerModel::AnalysisState::finished);
+        LiveTextSelection *selection = viewer->textSelection();
+        QCOMPARE(selection->pictureSize(), QSizeF(400, 100));
+        QCOMPARE(selection->wordCount(), 5);
+        QSignalSpy copied(viewer.get(), &ImageViewerModel::copied);
+
+        viewer->copySelection(); // nothing selected: nothing copied, no note
+        QVERIFY(desktop.copied.isEmpty());
+        QCOMPARE(copied.size(), 0);
+
+        QVERIFY(selection->selectWordAt(QPointF(0.75, 0.2)));
+        selection->extendTo(QPointF(0.2, 0.6));
+        viewer->copySelection();
+        QCOMPARE(desktop.copied, QStringList{QStringLiteral("hours\n9")});
+        QCOMPARE(copied.size(), 1);
+        selection->selectAll();
+        viewer->copySelection();
+        QCOMPARE(desktop.copied.last(), QStringLiteral("Opening hours\n9 to 5"));
+        QVERIFY(selection->hasSelection()); // a copy keeps the selection
     }
 
     void aPictureRemovedWhileShownFailsItsAnalysisOnly()

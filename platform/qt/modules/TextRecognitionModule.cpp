@@ -146,6 +146,7 @@ ImageAnalysis TesseractRecognizer::analyzeImage(const QImage &image, const std::
         if (!current.text.isEmpty() && !(isWide(current.text.back()) && isWide(word.text.front())))
             current.text.append(QLatin1Char(' '));
         current.text.append(word.text);
+        current.words.append({word.text, normalised(word.box, grey.size())});
         currentBox |= word.box;
     }
     finishLine();

@@ -54,25 +54,23 @@ Item {
             const overlay = view.zoomable.overlay
             compare(overlay.lines.count, 2)
             const first = overlay.lines.itemAt(0)
-            compare(first.textEdit.text, "Sonvale reads text")
-            compare(first.textEdit.Accessible.name, "Sonvale reads text")
+            compare(first.text, "Sonvale reads text")
+            compare(first.Accessible.name, "Sonvale reads text")
             // Where the words are: the first line 30 pixels from the left of the 720 × 200
             // picture, its letters between about 45 and 90 pixels from the top, some 410 wide.
             const scale = picture.width / 720
-            const box = first.textEdit.mapToItem(picture, 0, 0, first.textEdit.width, first.textEdit.height)
+            const box = first.mapToItem(picture, 0, 0, first.width, first.height)
             verify(Math.abs(box.x - 30 * scale) < 10 * scale, "x " + box.x)
             verify(box.y > 35 * scale && box.y < 60 * scale, "y " + box.y)
             verify(Math.abs(box.width - 410 * scale) < 40 * scale, "width " + box.width)
             verify(box.height > 25 * scale && box.height < 60 * scale, "height " + box.height)
-            // Selectable: a long press selects the line and offers Copy.
-            first.textEdit.selectAll()
-            compare(first.textEdit.selectedText, "Sonvale reads text")
-            const copy = findChild(view, "copyTextButton")
-            tryCompare(copy, "visible", true)
-            const copied = signalSpy.createObject(view, { target: view.viewer, signalName: "copied" })
-            mouseClick(copy)
-            compare(copied.count, 1)
-            verify(!copy.visible)
+            // Its words can be selected: the one under a point of the line, and all of them.
+            const selection = view.viewer.textSelection
+            compare(selection.wordCount, 6)
+            verify(selection.selectWordAt(Qt.point((box.x + box.width - 2) / picture.width, (box.y + box.height / 2) / picture.height)))
+            compare(selection.selectedText, "text")
+            selection.selectAll()
+            compare(selection.selectedText, "Sonvale reads text\nin pictures 2024")
         }
 
         function test_ctrlWheelZoomsAndTheKeyboardResets() {
@@ -265,6 +263,42 @@ Item {
             // Typing changes nothing.
             keyClick(Qt.Key_X)
             tryCompare(second, "text", chunks.shownText(1))
+        }
+
+        // A long press on a word selects it and offers the menu once it lifts, by mouse
+        // and by finger alike.
+        function test_aLongPressSelectsTheWordUnderIt_data() {
+            return [ { tag: "mouse", position: 8, word: "beta" }, { tag: "touch", position: 13, word: "gamma" } ]
+        }
+        function test_aLongPressSelectsTheWordUnderIt(data) {
+            const path = TestFiles.writeText("words.txt", "alpha beta gamma\nsecond line\n")
+            const view = createTemporaryObject(textViewer, top, { viewPath: ViewPaths.textViewer(ViewPaths.file("words", "txt", path, top.kText)) })
+            tryVerify(() => view.pieces.itemAtIndex(0) !== null)
+            const selection = view.viewer.selection
+            const menu = findChild(view, "textMenu")
+            const p = pointOf(view, 0, data.position)
+            if (data.tag === "mouse") {
+                mousePress(view, p.x, p.y)
+                tryVerify(() => selection.hasSelection, 5000)
+                compare(selection.selectedText(), data.word)
+                verify(!menu.opened)
+                mouseRelease(view, p.x, p.y)
+            } else {
+                const touch = touchEvent(view)
+                touch.press(0, view, p.x, p.y).commit()
+                tryVerify(() => selection.hasSelection, 5000)
+                compare(selection.selectedText(), data.word)
+                verify(!menu.opened)
+                touch.release(0, view, p.x, p.y).commit()
+            }
+            tryCompare(menu, "opened", true)
+            compare(selection.selectedText(), data.word) // lifting the finger keeps it
+            const copy = findChild(menu, "copyMenuItem"), all = findChild(menu, "selectAllMenuItem")
+            verify(copy.enabled)
+            verify(copy.height >= 44 && all.height >= 44, copy.height + " " + all.height)
+            mouseClick(copy)
+            tryCompare(menu, "opened", false)
+            compare(clipboard(), data.word)
         }
 
         function test_theKeyboardHidesTheBarAndItsRoom() {
