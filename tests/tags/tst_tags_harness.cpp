@@ -104,7 +104,7 @@ private Q_SLOTS:
             // fields all files lack as the empty text they show.
             Id3v23Frames saved;
             saved.album = QStringLiteral("X");
-            saved.title = QString::fromLatin1(title);
+            saved.kept.title = TagFrame{"TIT2", 0, latin1(title), {}, -1}; // left as it was
             saved.artist = saved.albumArtist = saved.composer = QString();
             saved.genre = QString();
             paths << dir.filePath(QStringLiteral("%1 Song.mp3").arg(i, 2, 10, QLatin1Char('0')));
