@@ -7,6 +7,7 @@
 #include "platform/PosixFiles.h"
 #include "tags/DecimalNumber.h"
 #include "tags/Id3v23Serializer.h"
+#include "tags/TagFileReader.h"
 #include "tags/TagFileWriter.h"
 #include "tags/TagMerge.h"
 #include "tags/Tokens.h"
@@ -18,13 +19,13 @@ namespace {
 const QString kSaveError = QStringLiteral("Error occurred while saving tag: \n");
 const QString kInitializeError = QStringLiteral("Error occurred while initializing tag: \n");
 
-// The empty tag of an untagged file and of the retry.
-QString writeEmptyTag(const FSFile &file)
+// The empty tag of an untagged file, into the file as it was read.
+QString writeEmptyTag(const FSFile &file, const std::optional<FileStamp> &read)
 {
     Id3v23Frames frames;
     frames.title = QString();
     const Id3v23Serializer::Result rendered = Id3v23Serializer::render(frames);
-    return TagFileWriter::replaceTag(file.path, rendered.bytes);
+    return TagFileWriter::replaceTag(file.path, rendered.bytes, read);
 }
 
 // Whether an edit leaves a field as this file shows it: none (each file keeps its
@@ -239,7 +240,7 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
         return;
     }
     QString error;
-    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error);
+    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error, job.old.stamp);
     if (!job.replacement.isValid())
         failed(job, error, job.replacement.failure());
 }
@@ -280,16 +281,20 @@ bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const Ta
     return *job.written;
 }
 
-std::optional<TagSnapshot> createNewTag(const FSFile &file)
+std::optional<TagSnapshot> createNewTag(const FSFile &file, const std::optional<FileStamp> &read)
 {
     Console::printLine(QStringLiteral("Attempting to create new tag..."));
-    const QString error = writeEmptyTag(file);
+    const QString error = writeEmptyTag(file, read);
     if (!error.isEmpty()) {
         Console::printLine(kInitializeError + error);
         return std::nullopt;
     }
     TagSnapshot written;
     written.title = QString();
+    // The file as this write left it: a later save checks against it.
+    written.stamp = TagFileReader::stamp(file.path);
+    if (!written.stamp)
+        return std::nullopt;
     return written;
 }
 

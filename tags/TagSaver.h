@@ -81,8 +81,8 @@ void finish(const std::vector<Job *> &jobs, const PreparedTag &edited,
 // is ever written into it. A tag the writer refuses (no frame, too large), an old tag
 // that could be read only in part, and a file that no write can change (missing,
 // read-only, damaged) are refused before the file is touched and not retried; nor is
-// a file replaced or written by someone else during the save, which the old values no
-// longer describe. Any other failed write (no room, an I/O error) is tried once more
+// a file replaced or written by someone else since the old values were read from it
+// (the snapshot's stamp) or during the save, which the old values no longer describe. Any other failed write (no room, an I/O error) is tried once more
 // when asked.
 bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old);
 inline bool saveTag(const FSFile &file, const Tag &tag, bool retry, const TagSnapshot &old)
@@ -91,7 +91,8 @@ inline bool saveTag(const FSFile &file, const Tag &tag, bool retry, const TagSna
 }
 
 // The same empty tag for a file that has none, when the editor first reads it; the
-// snapshot of what was written, or none when the write failed.
-std::optional<TagSnapshot> createNewTag(const FSFile &file);
+// snapshot of what was written, or none when the write failed. `read`: the file as it
+// was found untagged, so that a tag another program gave it meanwhile is not replaced.
+std::optional<TagSnapshot> createNewTag(const FSFile &file, const std::optional<FileStamp> &read = std::nullopt);
 
 } // namespace TagSaver

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tags/FileStamp.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -102,6 +104,9 @@ struct TagSnapshot
     // False when a part of the tag could not be read: the values are those that could,
     // and the file is never saved from them (the rest would be lost).
     bool complete = true;
+    // The file as it was when these values were read from it: a save refuses a file
+    // that differs, since another program's edit would be undone. None: not checked.
+    std::optional<FileStamp> stamp;
 
     // The picture a read takes as the file's album art: the front cover, else the
     // first picture (of the lowest type); null when the tag holds none.
