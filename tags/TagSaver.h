@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-// The per-file save: a fresh ID3v2.3 tag made of the edited values and, where the
-// edit holds none, the file's old values (tokens replaced in both), then every other
-// frame of the old tag, put in place of the old tag. Synchronous and free of shared state; saves of different files run at
-// the same time.
+// The per-file save: a fresh ID3v2.3 tag made of the edited fields and, for every
+// field the edit leaves as the file shows it, the file's old frame (tokens replaced
+// in both), then every other frame of the old tag, put in place of the old tag.
+// Synchronous and free of shared state; saves of different files run at the same time.
 namespace TagSaver {
 
 // A year text as a TYER value: the frame is none for none; its value is none (no
@@ -46,9 +46,11 @@ struct PreparedTag
 };
 PreparedTag prepare(const Tag &tag);
 
-// The frames the save writes for one file. A field left as this file shows it keeps
-// every value its frame held. Unless a new picture was chosen, the old front cover is
-// kept exactly as it was; the other frames of the old tag follow the ten.
+// The frames the save writes for one file. A field left as this file shows it (none,
+// or the text its own read gives) keeps its old frame exactly as it was, unless an old
+// value holds a token; an edited field is written by its own rule. Unless a new
+// picture was chosen, the old front cover is kept exactly as it was; the other frames
+// of the old tag follow the ten.
 Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const TagSnapshot &old);
 
 // The save of one file in two halves, so that a batch writes all its new files, makes
