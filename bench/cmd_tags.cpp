@@ -61,13 +61,19 @@ int usage(const char *message)
     return 2;
 }
 
-const BenchCommand tagsRead("tags-read", "tags-read FILE...  (prints the merged tag as JSON)", [](const QStringList &args) {
+const BenchCommand tagsRead("tags-read", "tags-read FILE...  (prints the merged tag as JSON; exit 0 when every file was read)",
+                            [](const QStringList &args) {
     if (args.isEmpty())
         return usage("tags-read: no files");
     QtImageCodec::install();
     TagEditorModel model(filesFrom(args));
     load(model);
     printTag(model.tagData());
+    // A file whose read failed has no tag in the model (an untagged one has its new one).
+    for (const FSFile &file : model.files()) {
+        if (!model.tags().contains(file.path))
+            return 1;
+    }
     return 0;
 });
 

@@ -66,6 +66,11 @@ QString changedMeanwhile(const QString &path)
     return QStringLiteral("The file %1 couldn’t be saved because it changed while it was being saved.").arg(quotedName(path));
 }
 
+QString changedSinceOpened(const QString &path)
+{
+    return QStringLiteral("The file %1 couldn’t be saved because it changed since it was opened.").arg(quotedName(path));
+}
+
 QString damagedTag(const QString &path)
 {
     return QStringLiteral("The file %1 couldn’t be used because its ID3 tag is damaged.").arg(quotedName(path));

@@ -16,5 +16,7 @@ QString damagedTag(const QString &path);
 QString unreadableTag(const QString &path);
 // Another program changed the file between the start of a save and its replacement.
 QString changedMeanwhile(const QString &path);
+// The file is no longer the one whose tag the editor read: a save would undo the change.
+QString changedSinceOpened(const QString &path);
 
 } // namespace FileErrors

@@ -150,8 +150,12 @@ void TagEditorModel::readAllTags(std::function<void()> done)
 
 void TagEditorModel::record(qsizetype index, const QString &path, const TagReadStep::Outcome &outcome)
 {
+    // A file that cannot be read now is not saved from what it held before (a save of
+    // ours or another program's since then): that would undo the change.
     if (outcome.recorded)
         m_tags.insert(path, *outcome.recorded);
+    else
+        m_tags.remove(path);
     if (outcome.values) {
         if (!m_accumulator)
             m_accumulator = outcome.values;

@@ -18,7 +18,7 @@ Outcome run(const FSFile &file)
     case TagFileReader::Result::Kind::untagged:
         // An untagged file takes no part in the shown values.
         Console::printLine(QStringLiteral("No tag data found for file ") + file.name + QStringLiteral(", adding empty tag"));
-        return {TagSaver::createNewTag(file), std::nullopt};
+        return {TagSaver::createNewTag(file, read.stamp), std::nullopt};
     case TagFileReader::Result::Kind::tagged:
         break;
     }

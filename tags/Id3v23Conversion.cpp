@@ -293,7 +293,7 @@ Converted convertAt(const SourceFrame &source, int depth)
         // compressed or grouped frame comes decoded and is written plain: v2.3 readers
         // widely misread a group byte, and a group means something only beside a
         // signature (SIGN), which v2.3 has no frame for.
-        flags = quint16((flags & 0x7000) << 1);
+        flags = Id3v23Conversion::plainFlagsIn23(4, flags);
     }
     if (!isValidId(frame.id))
         return leftOut();
@@ -359,6 +359,13 @@ QByteArray idIn23(int version, QByteArrayView id)
 Converted convert(const SourceFrame &frame)
 {
     return convertAt(frame, 0);
+}
+
+quint16 plainFlagsIn23(int version, quint16 flags)
+{
+    if (version == 4)
+        return quint16((flags & 0x7000) << 1); // tag and file alter preservation, read-only
+    return version == 3 ? quint16(flags & 0xE000) : 0;
 }
 
 TagFrame textFrame(const QByteArray &id, const QStringList &values)

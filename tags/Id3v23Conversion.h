@@ -40,6 +40,10 @@ Converted convert(const SourceFrame &frame);
 // The v2.3 id of a frame of a tag of this version; empty when v2.3 has none.
 QByteArray idIn23(int version, QByteArrayView id);
 
+// The v2.3 flags of a frame of a tag of this version whose content is written plain
+// (decoded): its status flags, in their v2.3 places.
+quint16 plainFlagsIn23(int version, quint16 flags);
+
 // A text frame holding the values: ISO-8859-1 when they allow, else UTF-16.
 TagFrame textFrame(const QByteArray &id, const QStringList &values);
 

@@ -41,6 +41,9 @@ struct Id3v23Frames
     std::optional<TextValues> composer;    // TCOM
     std::optional<TagPosition> disc;    // TPOS
     std::optional<qint64> year;         // TYER
+    // Old frames written as they were in their field's place, each where the field
+    // above is none: the fields a save leaves as the file shows them.
+    TagFieldFrames kept;
     // The old tag's other frames, written after the ten as they are.
     QList<TagFrame> otherFrames;
 
@@ -48,6 +51,6 @@ struct Id3v23Frames
     bool isEmpty() const
     {
         return !album && !albumArtist && !artist && !title && !genre && !track && !frontCover && !keptFrontCover
-            && !composer && !disc && !year && otherFrames.isEmpty();
+            && !composer && !disc && !year && kept == TagFieldFrames() && otherFrames.isEmpty();
     }
 };

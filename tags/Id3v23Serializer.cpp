@@ -134,29 +134,50 @@ Result render(const Id3v23Frames &frames)
         return {{}, QStringLiteral("The tag holds no frame, so there is nothing to write.")};
 
     QList<Frame> list;
-    const auto text = [&](const char *id, const std::optional<TextValues> &value) {
-        if (value)
-            list.append({id, utf16Content(withoutNul(*value))});
+    const auto old = [&](const TagFrame &frame) {
+        list.append({frame.id.constData(), frame.content, &frame.tail, frame.flags});
     };
-    text("TALB", frames.album);
-    text("TPE2", frames.albumArtist);
-    text("TPE1", frames.artist);
-    text("TIT2", frames.title);
-    if (frames.genre)
-        list.append({"TCON", latin1Content(withoutNul(*frames.genre))});
-    if (frames.track)
-        list.append({"TRCK", latin1Content(positionText(*frames.track))});
+    // A field's old frame where it is kept, else its value.
+    const auto either = [&](const std::optional<TagFrame> &kept, auto &&fromValue) {
+        if (kept)
+            old(*kept);
+        else
+            fromValue();
+    };
+    const auto text = [&](const char *id, const std::optional<TextValues> &value, const std::optional<TagFrame> &kept) {
+        either(kept, [&] {
+            if (value)
+                list.append({id, utf16Content(withoutNul(*value))});
+        });
+    };
+    const auto position = [&](const char *id, const std::optional<TagPosition> &value, const std::optional<TagFrame> &kept) {
+        either(kept, [&] {
+            if (value)
+                list.append({id, latin1Content(positionText(*value))});
+        });
+    };
+    const TagFieldFrames &kept = frames.kept;
+    text("TALB", frames.album, kept.album);
+    text("TPE2", frames.albumArtist, kept.albumArtist);
+    text("TPE1", frames.artist, kept.artist);
+    text("TIT2", frames.title, kept.title);
+    either(kept.genre, [&] {
+        if (frames.genre)
+            list.append({"TCON", latin1Content(withoutNul(*frames.genre))});
+    });
+    position("TRCK", frames.track, kept.track);
     if (frames.frontCover)
         list.append({"APIC", pictureHead(*frames.frontCover), &frames.frontCover->data});
-    else if (const auto &kept = frames.keptFrontCover)
-        list.append({"APIC", kept->content, &kept->tail, kept->flags});
-    text("TCOM", frames.composer);
-    if (frames.disc)
-        list.append({"TPOS", latin1Content(positionText(*frames.disc))});
-    if (frames.year)
-        list.append({"TYER", latin1Content(QString::number(*frames.year))});
+    else if (frames.keptFrontCover)
+        old(*frames.keptFrontCover);
+    text("TCOM", frames.composer, kept.composer);
+    position("TPOS", frames.disc, kept.disc);
+    either(kept.year, [&] {
+        if (frames.year)
+            list.append({"TYER", latin1Content(QString::number(*frames.year))});
+    });
     for (const TagFrame &other : frames.otherFrames)
-        list.append({other.id.constData(), other.content, &other.tail, other.flags});
+        old(other);
 
     qint64 bodySize = kPaddingSize;
     for (const Frame &frame : list)

@@ -6,8 +6,9 @@
 #include <QString>
 
 // Our own ID3v2.3 writer: exactly the bytes of a fresh tag holding the given frames,
-// in the fixed order TALB, TPE2, TPE1, TIT2, TCON, TRCK, APIC, TCOM, TPOS, TYER,
-// then the old tag's other frames as they are, followed by 2048 bytes of zero padding.
+// in the fixed order TALB, TPE2, TPE1, TIT2, TCON, TRCK, APIC, TCOM, TPOS, TYER (a
+// field's old frame, where it is kept, as it was in its place), then the old tag's
+// other frames as they are, followed by 2048 bytes of zero padding.
 namespace Id3v23Serializer {
 
 inline constexpr int kPaddingSize = 2048;

@@ -135,7 +135,7 @@ TagGenre genreOf(const QStringList &values)
 
 // A time stamp ("2024", "2024-05-01T10:00"): its year is the part before the first
 // "-", "T" or space.
-std::optional<qint64> yearOf(const QStringList &values)
+QString yearText(const QStringList &values)
 {
     QString stamp = values.first().trimmed();
     for (qsizetype i = 1; i < stamp.size(); ++i) {
@@ -145,7 +145,12 @@ std::optional<qint64> yearOf(const QStringList &values)
             break;
         }
     }
-    return DecimalNumber::parse(stamp);
+    return stamp;
+}
+
+std::optional<qint64> yearOf(const QStringList &values)
+{
+    return DecimalNumber::parse(yearText(values));
 }
 
 // "3", "3/12": the part and the optional total.
@@ -244,6 +249,41 @@ QStringList genreStrings(const QStringList &values, int version)
         out.append(code || isGenreNumber(value, &number) ? QLatin1Char('(') + value + QLatin1Char(')') : value);
     }
     return out;
+}
+
+// A field's frame in the form a v2.3 tag stores it; none where it cannot be converted
+// (the save then writes the field from its value).
+std::optional<TagFrame> fieldFrameIn23(const RawFrame &raw, int version, QByteArrayView decoded)
+{
+    Id3v23Conversion::Converted converted =
+        Id3v23Conversion::convert({version, raw.id, raw.flags, version == 3 ? raw.content : decoded});
+    if (converted.frames.size() != 1 || converted.leftOut != 0)
+        return std::nullopt;
+    return std::move(converted.frames.first());
+}
+
+// A genre frame in v2.3 form: v2.4 numbers and codes go into brackets, as v2.3 writes
+// them.
+std::optional<TagFrame> genreIn23(const RawFrame &raw, int version, QByteArrayView decoded, const QStringList &values)
+{
+    const QStringList strings = genreStrings(values, version);
+    if (strings == values)
+        return fieldFrameIn23(raw, version, decoded);
+    TagFrame frame = Id3v23Conversion::textFrame("TCON", strings);
+    frame.flags = Id3v23Conversion::plainFlagsIn23(version, raw.flags);
+    return frame;
+}
+
+// The v2.3 year frame of a recording time, which v2.3 does not have: TYER with the
+// stamp's year as written ("0999" stays so), or with the whole text when it holds no
+// year ("unknown", "1990s"), which keeps the value where every v2.3 reader looks
+// for it; the date and time go into frames of their own (addDateAndTime).
+TagFrame recordingYearIn23(const QStringList &values, int version, quint16 flags)
+{
+    const QString year = yearText(values);
+    TagFrame frame = Id3v23Conversion::textFrame("TYER", {DecimalNumber::parse(year) ? year : values.first()});
+    frame.flags = Id3v23Conversion::plainFlagsIn23(version, flags);
+    return frame;
 }
 
 // The frames other than the ten fields', as a save carries them over, and the count
@@ -370,6 +410,7 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
 
     std::optional<QStringList> yearValues;
     std::optional<QStringList> recordingValues;
+    std::optional<TagFrame> fieldFrames[int(Field::picture) + 1];
     bool seen[int(Field::picture) + 1] = {};
     QByteArray content;
     for (const RawFrame &frame : std::as_const(walk.frames)) {
@@ -416,6 +457,11 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
             continue;
         }
         seen[int(field)] = true;
+        // Without pictures the snapshot is not for saving: the frames are not kept.
+        if (everyFrame)
+            fieldFrames[int(field)] = field == Field::recordingTime ? recordingYearIn23(*values, version, frame.flags)
+                : field == Field::genre                            ? genreIn23(frame, version, content, *values)
+                                                                   : fieldFrameIn23(frame, version, content);
         TagTextValues &kept = snapshot.values;
         switch (field) {
         case Field::title: take(snapshot.title, kept.title, *values); break;
@@ -423,10 +469,7 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
         case Field::album: take(snapshot.album, kept.album, *values); break;
         case Field::albumArtist: take(snapshot.albumArtist, kept.albumArtist, *values); break;
         case Field::composer: take(snapshot.composer, kept.composer, *values); break;
-        case Field::genre:
-            snapshot.genre = genreOf(*values);
-            kept.genre = genreStrings(*values, version);
-            break;
+        case Field::genre: snapshot.genre = genreOf(*values); break;
         case Field::year: yearValues = values; break;
         case Field::recordingTime:
             recordingValues = values;
@@ -440,6 +483,15 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
             break;
         }
     }
+    TagFieldFrames &frames = snapshot.fieldFrames;
+    frames.title = std::move(fieldFrames[int(Field::title)]);
+    frames.artist = std::move(fieldFrames[int(Field::artist)]);
+    frames.album = std::move(fieldFrames[int(Field::album)]);
+    frames.albumArtist = std::move(fieldFrames[int(Field::albumArtist)]);
+    frames.composer = std::move(fieldFrames[int(Field::composer)]);
+    frames.genre = std::move(fieldFrames[int(Field::genre)]);
+    frames.track = std::move(fieldFrames[int(Field::track)]);
+    frames.disc = std::move(fieldFrames[int(Field::disc)]);
     const int dateFrames = others.finish();
     // Each version's own year frame first; the other one when only it is there. Beside
     // it, the other is left out, unless it is a recording time that gave a date.
@@ -448,10 +500,12 @@ TagSnapshot parse(const QByteArray &tag, bool withPictures)
     const std::optional<QStringList> &second = version4 ? yearValues : recordingValues;
     if (first) {
         snapshot.year = yearOf(*first);
+        frames.year = std::move(fieldFrames[int(version4 ? Field::recordingTime : Field::year)]);
         if (second && (version4 || dateFrames == 0))
             others.leaveOut();
     } else if (second) {
         snapshot.year = yearOf(*second);
+        frames.year = std::move(fieldFrames[int(version4 ? Field::year : Field::recordingTime)]);
     }
     std::stable_sort(snapshot.pictures.begin(), snapshot.pictures.end(),
         [](const TagPicture &a, const TagPicture &b) { return a.type < b.type; });

@@ -21,13 +21,6 @@ using FileErrors::Action;
 using TagFileReader::FileStamp;
 using TagFileReader::Result;
 
-FileStamp stampOf(const struct stat &status)
-{
-    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
-    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), ns(status.st_mtim),
-            ns(status.st_ctim)};
-}
-
 // Reads exactly `size` bytes from `offset` (fewer only at the end of the file);
 // -1 with errno on failure.
 qint64 readAt(int fd, char *buffer, qint64 size, qint64 offset)
@@ -92,7 +85,7 @@ Result read(const QString &path, bool withPictures)
         return failed(FileErrors::damagedTag(path));
 
     Result result;
-    result.stamp = stampOf(status);
+    result.stamp = FileStamp::of(status);
     if (header.kind == Id3v2Header::Kind::none) {
         if (!startsWithMpegAudio(file.fd()))
             return failed(FileErrors::notMp3(path));
@@ -109,6 +102,7 @@ Result read(const QString &path, bool withPictures)
     // file is not changed just by being opened in the editor, nor saved from nothing.
     result.kind = Result::Kind::tagged;
     result.snapshot = Id3v2Parser::parse(tag, withPictures);
+    result.snapshot.stamp = result.stamp;
     return result;
 }
 
@@ -142,7 +136,7 @@ std::optional<FileStamp> stamp(const QString &path)
     struct stat status {};
     if (native.isEmpty() || ::stat(native.constData(), &status) != 0)
         return std::nullopt;
-    return stampOf(status);
+    return FileStamp::of(status);
 }
 
 } // namespace TagFileReader

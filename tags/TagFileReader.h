@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tags/FileStamp.h"
 #include "tags/TagSnapshot.h"
 
 #include <QString>
@@ -11,17 +12,7 @@
 // The tag editor and the player both read through here, so they see the same values.
 namespace TagFileReader {
 
-// Which file was read, as far as telling a later change goes: a save replaces the
-// file (another inode), another program's edit moves its change time.
-struct FileStamp
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modified = 0; // ns
-    qint64 changed = 0;  // ns
-    bool operator==(const FileStamp &) const = default;
-};
+using FileStamp = ::FileStamp;
 
 struct Result
 {
@@ -31,7 +22,7 @@ struct Result
         tagged,
     };
     Kind kind = Kind::failed;
-    TagSnapshot snapshot; // when tagged; see TagSnapshot::complete
+    TagSnapshot snapshot; // when tagged; see TagSnapshot::complete; it holds the stamp too
     QString error;        // when failed
     FileStamp stamp;      // of the file that was read, when not failed
 };

@@ -339,7 +339,8 @@ void Replacement::discard()
     m_taken = 0;
 }
 
-Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error)
+Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error,
+                                 const std::optional<FileStamp> &expected)
 {
     Failure kind = Failure::refused; // until the new version exists
     const auto fail = [&](QString description) {
@@ -370,6 +371,11 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     struct stat status {};
     if (::fstat(source.get(), &status) != 0)
         return fail(FileErrors::describe(errno, path, Action::save));
+    // Another program's edit since the read, which the old values would undo.
+    if (expected && FileStamp::of(status) != *expected) {
+        kind = Failure::changed;
+        return fail(FileErrors::changedSinceOpened(path));
+    }
     // A file nobody may write stays as it is, also for a user whom the system would let
     // replace it: renaming over a read-only file must not bypass its protection.
     if ((status.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
@@ -529,7 +535,8 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         struct stat now {};
         const bool gone = ::lstat(r->m_target.constData(), &now) != 0 && errno == ENOENT;
         if (gone || !S_ISREG(now.st_mode) || quint64(now.st_dev) != r->m_device || quint64(now.st_ino) != r->m_inode
-            || qint64(now.st_size) != r->m_size || !sameTime(now.st_mtim, r->m_modified)) {
+            || qint64(now.st_size) != r->m_size || !sameTime(now.st_mtim, r->m_modified)
+            || !sameTime(now.st_ctim, r->m_changed)) {
             errors[i] = gone ? FileErrors::describe(ENOENT, r->path(), Action::save) : FileErrors::changedMeanwhile(r->path());
             r->m_failure = Failure::changed;
             r->discard();
@@ -561,10 +568,10 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     return errors;
 }
 
-QString replaceTag(const QString &path, const QByteArray &tag)
+QString replaceTag(const QString &path, const QByteArray &tag, const std::optional<FileStamp> &expected)
 {
     QString error;
-    Replacement replacement = Replacement::prepare(path, tag, Durability::perFile, &error);
+    Replacement replacement = Replacement::prepare(path, tag, Durability::perFile, &error, expected);
     if (!replacement.isValid())
         return error;
     return commit({&replacement}).front();

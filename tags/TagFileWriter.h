@@ -1,10 +1,13 @@
 #pragma once
 
+#include "tags/FileStamp.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Puts a new ID3v2 tag in place of a file's old one, so that an interrupted save (a
@@ -65,10 +68,12 @@ public:
 
     // Writes the journal or the new file; "" in *error, or the error's description and
     // an invalid replacement. Refused without touching anything: a missing file, one that is not
-    // a regular file, one that no one may write (also for a privileged user), and one
-    // whose old tag is damaged or runs past the end of the file. With perFile the new
+    // a regular file, one that no one may write (also for a privileged user), one
+    // whose old tag is damaged or runs past the end of the file, and one that is no
+    // longer the file `expected` stamped (Failure::changed). With perFile the new
     // bytes are on disk when this returns.
-    static Replacement prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error);
+    static Replacement prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error,
+                               const std::optional<FileStamp> &expected = std::nullopt);
 
     bool isValid() const { return !m_temporary.isEmpty() || !m_journal.isEmpty(); }
     // Whether the file is to be written in place, behind a journal.
@@ -111,7 +116,7 @@ private:
 std::vector<QString> commit(std::vector<Replacement *> batch);
 
 // One file: prepared, made durable and put in place. "" or the error's description.
-QString replaceTag(const QString &path, const QByteArray &tag);
+QString replaceTag(const QString &path, const QByteArray &tag, const std::optional<FileStamp> &expected = std::nullopt);
 
 // Removes the new versions that saves killed before their end left beside these files
 // (".sonvale-tag-" and eight letters, this user's, not hard-linked), where they were

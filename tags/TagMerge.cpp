@@ -31,6 +31,13 @@ namespace TagMerge {
 
 TagTyped loadTagTyped(const TagSnapshot &snapshot, const FSFile &file)
 {
+    TagTyped typed = fieldValues(snapshot);
+    typed.albumArt = albumArt(snapshot, file);
+    return typed;
+}
+
+TagTyped fieldValues(const TagSnapshot &snapshot)
+{
     TagTyped typed;
     typed.title = snapshot.title.value_or(QString());
     typed.artist = snapshot.artist.value_or(QString());
@@ -43,7 +50,6 @@ TagTyped loadTagTyped(const TagSnapshot &snapshot, const FSFile &file)
         typed.track = snapshot.track->part;
     if (snapshot.disc)
         typed.discNumber = snapshot.disc->part;
-    typed.albumArt = albumArt(snapshot, file);
     return typed;
 }
 

@@ -14,6 +14,8 @@ namespace TagMerge {
 // One file's values: texts the tag lacks as empty text, the genre as its description,
 // numbers as their parts (totals dropped), and its album art.
 TagTyped loadTagTyped(const TagSnapshot &snapshot, const FSFile &file);
+// The same without the album art, which may take a look into the file.
+TagTyped fieldValues(const TagSnapshot &snapshot);
 
 // Folds a further file's values into the accumulator: each field keeps its value when
 // it equals the file's and becomes none otherwise. Texts compare character by

@@ -1,12 +1,15 @@
 #include "tags/TagSaver.h"
 
+#include "model/Text.h"
 #include "platform/Console.h"
 #include "platform/FileErrors.h"
 #include "platform/ImageCodec.h"
 #include "platform/PosixFiles.h"
 #include "tags/DecimalNumber.h"
 #include "tags/Id3v23Serializer.h"
+#include "tags/TagFileReader.h"
 #include "tags/TagFileWriter.h"
+#include "tags/TagMerge.h"
 #include "tags/Tokens.h"
 
 #include <algorithm>
@@ -16,31 +19,65 @@ namespace {
 const QString kSaveError = QStringLiteral("Error occurred while saving tag: \n");
 const QString kInitializeError = QStringLiteral("Error occurred while initializing tag: \n");
 
-// The empty tag of an untagged file and of the retry.
-QString writeEmptyTag(const FSFile &file)
+// The empty tag of an untagged file, into the file as it was read.
+QString writeEmptyTag(const FSFile &file, const std::optional<FileStamp> &read)
 {
     Id3v23Frames frames;
     frames.title = QString();
     const Id3v23Serializer::Result rendered = Id3v23Serializer::render(frames);
-    return TagFileWriter::replaceTag(file.path, rendered.bytes);
+    return TagFileWriter::replaceTag(file.path, rendered.bytes, read);
 }
 
-// A field the save leaves as it was (none, or the text this file's own values show)
-// keeps every value of its old frame; an edited text is one value, as typed. Tokens
-// are replaced in both.
-std::optional<TextValues> editedOrOld(const std::optional<QString> &edited, const std::optional<QString> &old,
-                                      const QStringList &oldValues, const FSFile &file)
+// Whether an edit leaves a field as this file shows it: none (each file keeps its
+// own), or the text this file's own read showed, though the batch's files differed
+// in how they held it ("3", "03", "3/12").
+bool leftAsShown(const std::optional<QString> &edited, const std::optional<QString> &shown)
 {
-    if (old && (!edited || *edited == *old) && oldValues.size() > 1) {
-        QStringList values;
-        for (const QString &value : oldValues)
-            values.append(Tokens::replaceTokens(value, file));
-        return TextValues(values);
+    return !edited || (shown && Text::equal(*edited, *shown));
+}
+
+struct TextField
+{
+    std::optional<QString> Tag::*edited;
+    std::optional<QString> TagSnapshot::*old;
+    QStringList TagTextValues::*values;
+    std::optional<TagFrame> TagFieldFrames::*frame;
+    std::optional<TextValues> Id3v23Frames::*written;
+};
+
+constexpr TextField kTextFields[] = {
+    {&Tag::title, &TagSnapshot::title, &TagTextValues::title, &TagFieldFrames::title, &Id3v23Frames::title},
+    {&Tag::artist, &TagSnapshot::artist, &TagTextValues::artist, &TagFieldFrames::artist, &Id3v23Frames::artist},
+    {&Tag::album, &TagSnapshot::album, &TagTextValues::album, &TagFieldFrames::album, &Id3v23Frames::album},
+    {&Tag::albumArtist, &TagSnapshot::albumArtist, &TagTextValues::albumArtist, &TagFieldFrames::albumArtist,
+     &Id3v23Frames::albumArtist},
+    {&Tag::composer, &TagSnapshot::composer, &TagTextValues::composer, &TagFieldFrames::composer, &Id3v23Frames::composer},
+};
+
+// One of the five token fields. Left as shown, its old frame is written back as it
+// was, unless a value holds a token: then every value is written anew with the token
+// replaced. An edited text is one value, tokens replaced.
+void setText(Id3v23Frames &frames, const TextField &field, const Tag &edited, const Tag &shown, const TagSnapshot &old,
+             const FSFile &file)
+{
+    const std::optional<QString> &typed = edited.*field.edited;
+    const std::optional<QString> &was = old.*field.old;
+    if (leftAsShown(typed, shown.*field.edited) && was) {
+        QStringList values = old.values.*field.values;
+        if (values.isEmpty())
+            values = {*was};
+        QStringList replaced;
+        for (const QString &value : std::as_const(values))
+            replaced.append(Tokens::replaceTokens(value, file));
+        const std::optional<TagFrame> &frame = old.fieldFrames.*field.frame;
+        if (frame && replaced == values)
+            frames.kept.*field.frame = frame;
+        else
+            frames.*field.written = TextValues(replaced);
+        return;
     }
-    const std::optional<QString> &value = edited ? edited : old;
-    if (!value)
-        return std::nullopt;
-    return Tokens::replaceTokens(*value, file);
+    if (typed)
+        frames.*field.written = Tokens::replaceTokens(*typed, file);
 }
 
 bool startsWith(const QByteArray &bytes, const char *magic, qsizetype size)
@@ -98,33 +135,41 @@ PreparedTag prepare(const Tag &tag)
 Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const TagSnapshot &old)
 {
     const Tag &e = edited.tag;
+    const Tag shown = Tag::from(TagMerge::fieldValues(old));
+    const TagFieldFrames &oldFrames = old.fieldFrames;
     Id3v23Frames frames;
-    frames.title = editedOrOld(e.title, old.title, old.values.title, file);
-    frames.artist = editedOrOld(e.artist, old.artist, old.values.artist, file);
-    frames.album = editedOrOld(e.album, old.album, old.values.album, file);
-    frames.albumArtist = editedOrOld(e.albumArtist, old.albumArtist, old.values.albumArtist, file);
-    frames.composer = editedOrOld(e.composer, old.composer, old.values.composer, file);
+    for (const TextField &field : kTextFields)
+        setText(frames, field, e, shown, old, file);
 
-    if (!e.year)
+    // The other fields, left as shown, keep their old frames too; where a snapshot has
+    // none, the old value is written. An edit is written by the field's own rule.
+    if (!leftAsShown(e.year, shown.year))
+        frames.year = yearFrame(e.year)->value; // a text that is no number removes the year
+    else if (oldFrames.year)
+        frames.kept.year = oldFrames.year;
+    else
         frames.year = old.year;
-    else
-        frames.year = yearFrame(e.year)->value;
 
-    // A cleared or unreadable track or disc removes the value; the old one is not kept.
-    if (!e.track)
-        frames.track = old.track;
-    else
+    // An edited track or disc is its part alone; a cleared or unreadable one removes
+    // the value.
+    if (!leftAsShown(e.track, shown.track))
         frames.track = position(partOfTotalFrame(Tokens::replaceTokens(*e.track, file)));
-    if (!e.discNumber)
-        frames.disc = old.disc;
+    else if (oldFrames.track)
+        frames.kept.track = oldFrames.track;
     else
+        frames.track = old.track;
+    if (!leftAsShown(e.discNumber, shown.discNumber))
         frames.disc = position(partOfTotalFrame(e.discNumber));
+    else if (oldFrames.disc)
+        frames.kept.disc = oldFrames.disc;
+    else
+        frames.disc = old.disc;
 
-    // A genre left as this file shows it keeps its number, and all its values.
-    const bool oldGenre = old.genre && old.genre->description && (!e.genre || *e.genre == *old.genre->description);
-    if (oldGenre && old.values.genre.size() > 1)
-        frames.genre = TextValues(old.values.genre);
-    else if (oldGenre)
+    // Every genre of the frame, numbers included, when left as shown.
+    const bool genreLeft = leftAsShown(e.genre, shown.genre);
+    if (genreLeft && oldFrames.genre)
+        frames.kept.genre = oldFrames.genre;
+    else if (genreLeft && old.genre && old.genre->description)
         frames.genre = Id3v23Serializer::genreText(*old.genre);
     else if (e.genre)
         frames.genre = *e.genre;
@@ -195,7 +240,7 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
         return;
     }
     QString error;
-    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error);
+    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error, job.old.stamp);
     if (!job.replacement.isValid())
         failed(job, error, job.replacement.failure());
 }
@@ -236,16 +281,20 @@ bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const Ta
     return *job.written;
 }
 
-std::optional<TagSnapshot> createNewTag(const FSFile &file)
+std::optional<TagSnapshot> createNewTag(const FSFile &file, const std::optional<FileStamp> &read)
 {
     Console::printLine(QStringLiteral("Attempting to create new tag..."));
-    const QString error = writeEmptyTag(file);
+    const QString error = writeEmptyTag(file, read);
     if (!error.isEmpty()) {
         Console::printLine(kInitializeError + error);
         return std::nullopt;
     }
     TagSnapshot written;
     written.title = QString();
+    // The file as this write left it: a later save checks against it.
+    written.stamp = TagFileReader::stamp(file.path);
+    if (!written.stamp)
+        return std::nullopt;
     return written;
 }
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <vector>
 
-// The per-file save: a fresh ID3v2.3 tag made of the edited values and, where the
-// edit holds none, the file's old values (tokens replaced in both), then every other
-// frame of the old tag, put in place of the old tag. Synchronous and free of shared state; saves of different files run at
-// the same time.
+// The per-file save: a fresh ID3v2.3 tag made of the edited fields and, for every
+// field the edit leaves as the file shows it, the file's old frame (tokens replaced
+// in both), then every other frame of the old tag, put in place of the old tag.
+// Synchronous and free of shared state; saves of different files run at the same time.
 namespace TagSaver {
 
 // A year text as a TYER value: the frame is none for none; its value is none (no
@@ -46,9 +46,11 @@ struct PreparedTag
 };
 PreparedTag prepare(const Tag &tag);
 
-// The frames the save writes for one file. A field left as this file shows it keeps
-// every value its frame held. Unless a new picture was chosen, the old front cover is
-// kept exactly as it was; the other frames of the old tag follow the ten.
+// The frames the save writes for one file. A field left as this file shows it (none,
+// or the text its own read gives) keeps its old frame exactly as it was, unless an old
+// value holds a token; an edited field is written by its own rule. Unless a new
+// picture was chosen, the old front cover is kept exactly as it was; the other frames
+// of the old tag follow the ten.
 Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const TagSnapshot &old);
 
 // The save of one file in two halves, so that a batch writes all its new files, makes
@@ -81,8 +83,8 @@ void finish(const std::vector<Job *> &jobs, const PreparedTag &edited,
 // is ever written into it. A tag the writer refuses (no frame, too large), an old tag
 // that could be read only in part, and a file that no write can change (missing,
 // read-only, damaged) are refused before the file is touched and not retried; nor is
-// a file replaced or written by someone else during the save, which the old values no
-// longer describe. Any other failed write (no room, an I/O error) is tried once more
+// a file replaced or written by someone else since the old values were read from it
+// (the snapshot's stamp) or during the save, which the old values no longer describe. Any other failed write (no room, an I/O error) is tried once more
 // when asked.
 bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old);
 inline bool saveTag(const FSFile &file, const Tag &tag, bool retry, const TagSnapshot &old)
@@ -91,7 +93,8 @@ inline bool saveTag(const FSFile &file, const Tag &tag, bool retry, const TagSna
 }
 
 // The same empty tag for a file that has none, when the editor first reads it; the
-// snapshot of what was written, or none when the write failed.
-std::optional<TagSnapshot> createNewTag(const FSFile &file);
+// snapshot of what was written, or none when the write failed. `read`: the file as it
+// was found untagged, so that a tag another program gave it meanwhile is not replaced.
+std::optional<TagSnapshot> createNewTag(const FSFile &file, const std::optional<FileStamp> &read = std::nullopt);
 
 } // namespace TagSaver

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tags/FileStamp.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -51,7 +53,16 @@ struct TagFrame
 struct TagTextValues
 {
     QStringList title, artist, album, albumArtist, composer;
-    QStringList genre; // the strings as an ID3v2.3 TCON holds them, "(17)Rock" say
+};
+
+// The frames the fields were read from, each in the form an ID3v2.3 tag stores it
+// (flags, encoding and text as they were, converted from v2.2 or v2.4 where needed).
+// A field the save leaves as the file shows it is written back as its frame: "1/5",
+// "03", "A1", "ca. 1970", "(13)(17)" stay what they were.
+struct TagFieldFrames
+{
+    std::optional<TagFrame> title, artist, album, albumArtist, composer, genre, year, track, disc;
+    bool operator==(const TagFieldFrames &) const = default;
 };
 
 // How the values of one text frame are joined into the one text the editor shows.
@@ -77,8 +88,11 @@ struct TagSnapshot
     // them; the player falls back to them when none of the others decodes.
     QList<TagPicture> morePictures;
     // Every value of the text fields above; a field's text is its values joined by
-    // kTagValueSeparator. A save that leaves a field as it was writes these.
+    // kTagValueSeparator. A save that replaces a token in an old value writes these.
     TagTextValues values;
+    // The frames of the fields above; none for a field the tag lacks, and for every
+    // field of a snapshot not read from a file.
+    TagFieldFrames fieldFrames;
     // Every frame but those of the text and number fields above, in tag order, in
     // ID3v2.3 form (the pictures among them, the front cover too). Left empty when
     // the tag was read without pictures: such a snapshot is not for saving.
@@ -90,6 +104,9 @@ struct TagSnapshot
     // False when a part of the tag could not be read: the values are those that could,
     // and the file is never saved from them (the rest would be lost).
     bool complete = true;
+    // The file as it was when these values were read from it: a save refuses a file
+    // that differs, since another program's edit would be undone. None: not checked.
+    std::optional<FileStamp> stamp;
 
     // The picture a read takes as the file's album art: the front cover, else the
     // first picture (of the lowest type); null when the tag holds none.

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QTest::newRow("play") << Args{"play", "empty\xff.mp3"} << 0 << QByteArray()
                               << QByteArray("The file \xe2\x80\x9c" "empty\\\\xff.mp3\xe2\x80\x9d couldn\xe2\x80\x99t be opened because it is empty.")
                               << QByteArray();
-        QTest::newRow("tags-read, missing") << Args{"tags-read", "gone\xe9.mp3"} << 0 << QByteArray()
+        QTest::newRow("tags-read, missing") << Args{"tags-read", "gone\xe9.mp3"} << 1 << QByteArray()
                                             << QByteArray("gone\\\\xe9.mp3\xe2\x80\x9d couldn\xe2\x80\x99t be opened because there is no such file.")
                                             << QByteArray();
     }

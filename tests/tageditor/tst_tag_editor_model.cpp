@@ -5,6 +5,7 @@
 #include "platform/qt/QtImageCodec.h"
 #include "tageditor/TagEditorModel.h"
 #include "tags/TagFileReader.h"
+#include "tags/TagFileWriter.h"
 
 #include "platform/PictureVersions.h"
 #include "platform/PosixFiles.h"
@@ -339,6 +340,66 @@ private Q_SLOTS:
         QCOMPARE(reread(good).album, QStringLiteral("X"));
         QCOMPARE(read(partly.path), bytes);
         QCOMPARE(model.failedFiles(), QList<FSFile>{partly});
+    }
+
+    // Two editor screens on one file: the save of the second one opened does not undo
+    // the first one's, and names the file; read again, it saves as usual.
+    void saveDoesNotUndoAnotherEditorsSave()
+    {
+        const FSFile file = tagged(QStringLiteral("Shared"), "Old");
+        TagEditorModel first({file});
+        TagEditorModel second({file});
+        load(first);
+        load(second);
+        first.setTitle(QStringLiteral("First"));
+        first.save();
+        QVERIFY(waitFor(first, SaveState::saved));
+        second.setAlbum(QStringLiteral("Second"));
+        second.save();
+        QVERIFY(waitFor(second, SaveState::saved));
+        QCOMPARE(second.failedFiles(), QList<FSFile>{file});
+        QCOMPARE(reread(file).title, QStringLiteral("First"));
+        QCOMPARE(reread(file).album, QString()); // as the first one wrote it
+
+        // The refused save read the file again, so the next one starts from it.
+        QCOMPARE(second.title(), QVariant(QStringLiteral("First")));
+        QVERIFY(waitFor(second, SaveState::notSaved));
+        second.setAlbum(QStringLiteral("Second"));
+        second.save();
+        QVERIFY(waitFor(second, SaveState::saved));
+        QVERIFY(second.failedFiles().isEmpty());
+        QCOMPARE(reread(file).title, QStringLiteral("First"));
+        QCOMPARE(reread(file).album, QStringLiteral("Second"));
+    }
+
+    // A file that cannot be read after a save is not saved again from what it held
+    // before: here another program put a text file in its place as the save ended.
+    void fileUnreadableAfterASaveIsNotSavedFromItsOldTag()
+    {
+        const FSFile file = mp3(QStringLiteral("Swapped"), tag(3, frame(3, "TIT2", latin1("T")), 0, 4096) + mpegAudio());
+        const QByteArray text = QByteArray("plain text\n").repeated(40);
+        const QString other = file.path + QStringLiteral(".other");
+        write(other, text);
+        TagFileWriter::setStepHook([&](TagFileWriter::Step step, const QString &) {
+            if (step == TagFileWriter::Step::flushed)
+                ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData());
+            return 0;
+        });
+        TagEditorModel model({file});
+        load(model);
+        model.setAlbum(QStringLiteral("X"));
+        model.save();
+        QVERIFY(waitFor(model, SaveState::saved));
+        TagFileWriter::setStepHook(nullptr);
+        QCOMPARE(read(file.path), text);
+        QVERIFY(!model.tags().contains(file.path));
+
+        QVERIFY(waitFor(model, SaveState::notSaved));
+        model.setTitle(QStringLiteral("Again"));
+        model.save();
+        QVERIFY(waitFor(model, SaveState::saved));
+        QCOMPARE(model.failedFiles(), QList<FSFile>{file});
+        QCOMPARE(read(file.path), text);
     }
 
     // Paths compare exactly: "café" composed and decomposed are two files, each read,

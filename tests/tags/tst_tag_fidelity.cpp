@@ -188,7 +188,10 @@ private Q_SLOTS:
         QCOMPARE(fields(saved.snapshot), expected.join(QLatin1Char('|')));
         // The genre keeps its number as it was written, and the audio is untouched.
         const QByteArray bytes = read(file.path);
-        QVERIFY(bytes.contains(QByteArray("TCON\0\0\0\x0A\0\0\0(17)Rock\0", 20)));
+        const QList<QByteArray> frames = framesOf(bytes);
+        QVERIFY(std::any_of(frames.begin(), frames.end(), [](const QByteArray &f) {
+            return f.startsWith("TCON 0000 00") && f.contains(QByteArray("(17)").toHex());
+        }));
         QVERIFY(bytes.endsWith(mpegAudio()));
     }
 

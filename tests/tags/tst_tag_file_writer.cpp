@@ -142,13 +142,16 @@ private Q_SLOTS:
         const QByteArray tagA = tag(3, framesA, 0, 2048);
         const QByteArray tagB = tag(3, framesB, 0, 2048);
         for (int round = 0; round < 20; ++round) {
+            const QByteArray hardBefore = read(hardlink);
             auto a = QtConcurrent::run([&] { return TagFileWriter::replaceTag(symlink, tagA); });
             auto b = QtConcurrent::run([&] { return TagFileWriter::replaceTag(target, tagB); });
             auto c = QtConcurrent::run([&] { return TagFileWriter::replaceTag(hardlink, tagA); });
             const QString ra = a.result();
             const QString rb = b.result();
-            QCOMPARE(c.result(), QString());
-            for (const QString &r : {ra, rb})
+            // Where the other name was replaced first, the file lost a name: its change
+            // time moved, and it is not replaced either.
+            const QString rc = c.result();
+            for (const QString &r : {ra, rb, rc})
                 QVERIFY2(r.isEmpty() || r.contains(QStringLiteral("changed while it was being saved")), qPrintable(r));
             QVERIFY(ra.isEmpty() || rb.isEmpty());
             // A save of a file with one name fits its tag into the room of the one
@@ -163,7 +166,7 @@ private Q_SLOTS:
             if (!rb.isEmpty())
                 QCOMPARE(now, nowA);
             const QByteArray other = read(hardlink); // the replaced name holds a whole file
-            QCOMPARE(other, inRoom(framesA, other.size() - mpegAudio(200).size()) + mpegAudio(200));
+            QCOMPARE(other, rc.isEmpty() ? inRoom(framesA, other.size() - mpegAudio(200).size()) + mpegAudio(200) : hardBefore);
         }
         QVERIFY(QFileInfo(symlink).isSymLink());
     }

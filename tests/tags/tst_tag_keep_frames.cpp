@@ -83,26 +83,27 @@ QByteArray fixtureTag(int version)
     return tag(version, frames, 0, 64);
 }
 
-// What every save of album "X" writes into a fixture: the ten fields in their order
-// (TPE1 and TCON with both values), the front cover as it was, then the rest. From
-// the editor, the fields the file lacks come as empty text and the track without its
-// total, as before.
+// What every save of album "X" writes into a fixture: the ten fields in their order,
+// each field left as it was in its old frame (TPE1 and TCON with both values, the
+// track with its total, the front cover), converted where the tag was v2.4; then the
+// rest. From the editor, the fields the file lacks come as the empty text they show.
 QList<QByteArray> expectedFrames(int version, bool fromEditor)
 {
+    const bool v4 = version == 4;
     QList<QByteArray> out{describeFrame("TALB", 0, "\x01"_b + u16(QStringLiteral("X")))};
     if (fromEditor)
         out << describeFrame("TPE2", 0, "\x01"_b + u16({}));
     out << describeFrame("TPE1", 0, "\x01"_b + u16(QStringLiteral("One")) + u16(QStringLiteral("Two")))
-        << describeFrame("TIT2", 0, "\x01"_b + u16(QStringLiteral("Song")))
-        << describeFrame("TCON", 0, "\0Electronic\0Pop-Folk\0"_b)
-        << describeFrame("TRCK", 0, fromEditor ? "\0" "3\0"_b : "\0" "3/12\0"_b)
+        << describeFrame("TIT2", 0, "\x01"_b + u16(QStringLiteral("Song"), !v4))
+        << describeFrame("TCON", 0, "\x01"_b + u16(QStringLiteral("Electronic")) + u16(QStringLiteral("Pop-Folk")))
+        << describeFrame("TRCK", 0, latin1("3/12"))
         << describeFrame("APIC", 0, frontCover().v23);
     if (fromEditor)
         out << describeFrame("TCOM", 0, "\x01"_b + u16({}));
-    out << describeFrame("TYER", 0, "\0" "2001\0"_b);
+    out << describeFrame("TYER", 0, v4 ? "\0" "2001\0"_b : latin1("2001"));
     const QList<Kept> others = otherFrames();
     for (int i = 0; i < others.size(); ++i) {
-        if (version == 4 && i == 9) { // where the recording time stood
+        if (v4 && i == 9) { // where the recording time stood
             out << describeFrame("TDAT", 0, "\0" "0405\0"_b) << describeFrame("TIME", 0, "\0" "1030\0"_b)
                 << describeFrame("TSOP", 0, "\x01"_b + u16(QStringLiteral("Sort"), false));
         }
@@ -214,9 +215,8 @@ private Q_SLOTS:
         for (const int version : {3, 4}) {
             for (const char *id : {"TIT2", "TPE1", "TALB", "TPE2", "TCOM"})
                 QTest::addRow("%s in %d, left", id, version) << version << QByteArray(id) << QString() << two;
-            // The genre in ISO-8859-1, as it is always written where it can be.
-            QTest::addRow("TCON in %d, left", version)
-                << version << QByteArray("TCON") << QString() << "\0Electronic\0Pop-Folk\0"_b;
+            QTest::addRow("TCON in %d, left", version) << version << QByteArray("TCON") << QString() << two;
+            // An edited genre in ISO-8859-1, as it is always written where it can be.
             QTest::addRow("TCON in %d, edited", version)
                 << version << QByteArray("TCON") << QStringLiteral("Electronic / Pop")
                 << "\0Electronic / Pop\0"_b;

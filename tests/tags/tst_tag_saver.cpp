@@ -147,7 +147,7 @@ private Q_SLOTS:
         TagSnapshot numberOnly;
         numberOnly.title = QStringLiteral("T");
         numberOnly.genre = TagGenre{250, std::nullopt};
-        QTest::newRow("old genre without description is dropped") << Tag() << numberOnly << "x" << "TIT2=T";
+        QTest::newRow("old genre without description or frame is dropped") << Tag() << numberOnly << "x" << "TIT2=T";
         QTest::newRow("nothing at all") << Tag() << TagSnapshot() << "x" << "";
     }
     void framesFromEditedAndOldValues()
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(TagSaver::saveTag(file(QStringLiteral("Song"), path), Tag(), true, read.snapshot));
         QCOMPARE(console.lines(), QStringList{QStringLiteral("Attempting to save tag data...")});
         Id3v23Frames expected;
-        expected.title = QStringLiteral("A");
+        expected.kept.title = TagFrame{"TIT2", 0, latin1("A"), {}, -1}; // left as it was
         const QByteArray back = picture(4, 4, png(2, 2, 0x00ff00));
         const qsizetype head = back.size() - png(2, 2, 0x00ff00).size();
         expected.otherFrames = {{"COMM", 0, QByteArray("\0eng\0note", 9), {}, -1},

@@ -73,6 +73,22 @@ private Q_SLOTS:
         QCOMPARE(result.tag.keys().size(), 10);
     }
 
+    // The merged tag of the files it could read, and an exit code that says some
+    // could not.
+    void readReportsWhetherEveryFileWasRead()
+    {
+        const QString good = mp3(QStringLiteral("good.mp3"), tag(3, frame(3, "TIT2", latin1("One"))) + mpegAudio());
+        const QString bare = mp3(QStringLiteral("bare.mp3"), mpegAudio());
+        const QString text = mp3(QStringLiteral("notes.mp3"), QByteArray("no audio here\n").repeated(30));
+        QCOMPARE(run({QStringLiteral("tags-read"), good, bare}).exitCode, 0); // the untagged one gets its tag
+        for (const QStringList &files : {QStringList{good, text}, QStringList{text, good},
+                                         QStringList{good, m_dir.filePath(QStringLiteral("missing.mp3"))}}) {
+            const Run result = run(QStringList{QStringLiteral("tags-read")} + files);
+            QCOMPARE(result.exitCode, 1);
+            QCOMPARE(result.tag.value(QStringLiteral("title")).toString(), QStringLiteral("One"));
+        }
+    }
+
     void saveReportsWhetherEveryFileWasWritten()
     {
         const QString good = mp3(QStringLiteral("01 Good.mp3"), tag(3, frame(3, "TIT2", latin1("G"))) + mpegAudio());
@@ -104,7 +120,7 @@ private Q_SLOTS:
             // fields all files lack as the empty text they show.
             Id3v23Frames saved;
             saved.album = QStringLiteral("X");
-            saved.title = QString::fromLatin1(title);
+            saved.kept.title = TagFrame{"TIT2", 0, latin1(title), {}, -1}; // left as it was
             saved.artist = saved.albumArtist = saved.composer = QString();
             saved.genre = QString();
             paths << dir.filePath(QStringLiteral("%1 Song.mp3").arg(i, 2, 10, QLatin1Char('0')));
