@@ -68,6 +68,7 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(alert, "visible", false)
             verify(!view.screen.isCreatingPlaylist)
+            compare(PlaylistManager.playlists.length, before + 1)
         }
     }
 }
