@@ -320,20 +320,15 @@ Item {
         objectName: "textMenu"
         // The keys go on to the text.
         onClosed: root.focusCursor(false)
-        MenuItem {
+        KitMenuItem {
             objectName: "copyMenuItem"
             text: Kit.localizedString("Shared.Copy")
             enabled: viewer.selection.hasSelection
-            Accessible.name: text
-            // This Qt does not click a menu entry on a screen reader's press by itself.
-            Accessible.onPressAction: triggered()
             onTriggered: viewer.selection.copy()
         }
-        MenuItem {
+        KitMenuItem {
             objectName: "selectAllMenuItem"
             text: Kit.localizedString("Shared.SelectAll")
-            Accessible.name: text
-            Accessible.onPressAction: triggered()
             onTriggered: viewer.selection.selectAll()
         }
     }
