@@ -319,8 +319,8 @@ Item {
         id: photoPicker
         function openAtPictures() {
             if (status !== Loader.Ready)
-                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"] })
-            item.fileDialog.currentFolder = screen.picturesFolder
+                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"], startsAtPictures: true,
+                                                              titleKey: "TagEditor.Picker.Pictures" })
             item.open()
         }
         Connections {
@@ -332,7 +332,8 @@ Item {
         id: filePicker
         function open() {
             if (status !== Loader.Ready)
-                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"] })
+                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"],
+                                                              titleKey: "TagEditor.Picker.Files" })
             item.open()
         }
         Connections {
