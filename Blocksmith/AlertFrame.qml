@@ -48,7 +48,9 @@ Item {
         width: Math.max(0, root.cardWidth)
         height: column.implicitHeight
         radius: 14
-        color: KitStyle.regularMaterial
+        // The platform blurs what lies behind its alerts; without a blur, texts behind a
+        // translucent card would show through it, so it is opaque.
+        color: KitStyle.cellBackground
         border.width: root.isDarkScheme ? 1 / Screen.devicePixelRatio : 0
         border.color: KitStyle.separator
 
