@@ -51,7 +51,7 @@ Item {
 
         Instantiator {
             model: root.pickerItems
-            delegate: MenuItem {
+            delegate: KitMenuItem {
                 required property var modelData
                 required property int index
                 text: Kit.localizedString(modelData.text)

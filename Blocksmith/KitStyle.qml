@@ -24,6 +24,8 @@ QtObject {
     readonly property color cellBackground: palette.base
     readonly property color cellPressed: Qt.rgba(primary.r, primary.g, primary.b, 0.08)
     readonly property color secondarySystemBackground: palette.window
+    // What a destructive action is drawn in.
+    readonly property color destructive: "#ff3b30"
     // Translucent fills that stand in for the platform's blurred materials.
     readonly property color regularMaterial: Qt.rgba(palette.base.r, palette.base.g, palette.base.b, 0.94)
     readonly property color barMaterial: Qt.rgba(palette.window.r, palette.window.g, palette.window.b, 0.94)

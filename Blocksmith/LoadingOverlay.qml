@@ -76,18 +76,10 @@ Item {
     }
 
     // Takes the taps, so the view below stays untouched while the card shows.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        hoverEnabled: true
-        onWheel: (wheel) => wheel.accepted = true
-    }
-
-    Rectangle {
+    AlertBackdrop {
         id: backdrop
         objectName: "loadingBackdrop"
         anchors.fill: parent
-        color: "black"
         opacity: 0.7 * morph.revealOpacity
     }
 

@@ -18,13 +18,13 @@ Item {
     // The Files screen's More sheet is shown (it stands over the whole window too).
     property bool moreSheetShown: false
 
-    // Everything a sheet stands in front of: while one is shown, a screen reader
-    // cannot reach these screens.
+    // Everything a sheet or an alert stands in front of: while one is shown, a screen
+    // reader cannot reach these screens.
     AccessibilityCover {
         id: screens
         objectName: "screensBehindSheets"
         anchors.fill: parent
-        covered: sheet.visible || root.moreSheetShown
+        covered: sheet.visible || root.moreSheetShown || ModalAlerts.shownCount > 0
         Accessible.role: Accessible.Pane
 
         NavigationStack {

@@ -85,6 +85,9 @@ Item {
             objectName: "backButton"
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
             visible: stack.depth > 1
+            // The chevron is narrow; the finger's target is not.
+            width: Math.max(KitStyle.minimumTouchSize, implicitWidth)
+            height: KitStyle.minimumTouchSize
             text: "\u2039"
             font.pixelSize: 28
             Accessible.name: Kit.localizedString("Shared.Back")

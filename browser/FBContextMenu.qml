@@ -35,12 +35,12 @@ Menu {
 
     Component {
         id: entryItem
-        MenuItem {
+        KitMenuItem {
             id: item
             property int entryIndex: -1
             property string symbol
             property bool destructive: false
-            readonly property color tint: item.destructive ? "#ff3b30" : KitStyle.primary
+            readonly property color tint: item.destructive ? KitStyle.destructive : KitStyle.primary
             objectName: "menuEntry" + entryIndex
             icon.source: Kit.symbolSource(item.symbol)
             icon.color: item.tint
@@ -48,9 +48,6 @@ Menu {
             icon.height: 20
             palette.windowText: item.tint
             palette.text: item.tint
-            Accessible.name: item.text
-            // This Qt does not click a menu entry on a screen reader's press by itself.
-            Accessible.onPressAction: item.triggered()
             onTriggered: entries.trigger(item.entryIndex)
         }
     }

@@ -141,7 +141,8 @@ Item {
             if (!files.isSelectingExternalDirectory)
                 return
             if (picker.status !== Loader.Ready)
-                picker.setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.folder"] })
+                picker.setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.folder"],
+                                                                     titleKey: "FileBrowser.Picker.Folder" })
             picker.item.open()
         }
         function onIsCreatingPlaylistChanged() {
@@ -153,6 +154,7 @@ Item {
     // By file name, not by type, so that their modules load only when first needed.
     Loader {
         id: picker
+        objectName: "externalFolderPicker"
         onLoaded: {
             item.documentPicked.connect((path) => files.didPickExternalFolder(path))
             item.closed.connect(() => files.isSelectingExternalDirectory = false)

@@ -54,6 +54,7 @@ Item {
     DocumentPicker {
         id: picker
         allowedUTIs: ["public.audio"]
+        titleKey: "Playlists.Picker.Audio"
         onDocumentPicked: (path) => screen.addPickedFile(path)
         onClosed: screen.pickerClosed()
     }

@@ -26,8 +26,9 @@ Item {
     readonly property string shownTitle: shown.title
     readonly property string shownMessage: Kit.localizedString(shown.message).split("%1").join(String(root.percentage))
     readonly property bool isCancellable: typeof shown.cancelAction === "function"
-    readonly property alias backdrop: backdrop
-    readonly property alias card: card
+    readonly property alias frame: frame
+    readonly property alias backdrop: frame.backdrop
+    readonly property alias card: frame.card
     readonly property alias progressBar: bar
     readonly property alias cancelButton: cancelButton
 
@@ -36,7 +37,7 @@ Item {
     opacity: 0
     focus: true
     Accessible.role: Accessible.Dialog
-    Accessible.name: titleLabel.text
+    Accessible.name: frame.title
 
     QtObject {
         id: shown
@@ -72,116 +73,45 @@ Item {
         easing.type: Easing.OutQuad
     }
 
-    Rectangle {
-        id: backdrop
+    AlertFrame {
+        id: frame
         anchors.fill: parent
-        color: "black"
-        opacity: root.isDarkScheme ? 0.5 : 0.2
-    }
-    // Nothing under the card takes a touch, a click or the wheel while it shows.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        hoverEnabled: true
-        onWheel: (wheel) => wheel.accepted = true
-    }
+        // 32 from each side of the area it covers.
+        cardWidth: root.width - 64
+        isDarkScheme: root.isDarkScheme
+        title: Kit.localizedString(root.shownTitle)
+        message: root.shownMessage
 
-    Item {
-        id: card
-        anchors.centerIn: parent
-        width: Math.max(0, root.width - 64)
-        height: column.implicitHeight
-
-        Rectangle {
-            anchors.fill: parent
-            radius: 16
-            color: KitStyle.regularMaterial
-        }
-
-        Column {
-            id: column
+        T.ProgressBar {
+            id: bar
             width: parent.width
-
-            Column {
-                width: parent.width
-                padding: 16
-                spacing: 10
-
-                Text {
-                    id: titleLabel
-                    width: parent.width - 32
-                    text: Kit.localizedString(root.shownTitle)
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    font.pixelSize: KitStyle.bodySize
-                    font.bold: true
-                    color: KitStyle.primary
-                }
-                T.ProgressBar {
-                    id: bar
-                    width: parent.width - 32
-                    implicitHeight: 4
-                    from: 0
-                    to: 100
-                    value: Math.min(root.percentage, 100)
-                    Accessible.name: titleLabel.text
-                    background: Rectangle {
-                        radius: 2
-                        color: KitStyle.separator
-                    }
-                    contentItem: Item {
-                        Rectangle {
-                            width: bar.visualPosition * parent.width
-                            height: parent.height
-                            radius: 2
-                            color: Kit.accentColor
-                        }
-                    }
-                }
-                Text {
-                    id: messageLabel
-                    width: parent.width - 32
-                    text: root.shownMessage
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 15
-                    color: KitStyle.primary
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-
-            Rectangle {
-                visible: root.isCancellable
-                width: parent.width
-                height: 1 / Screen.devicePixelRatio
+            implicitHeight: 4
+            from: 0
+            to: 100
+            value: Math.min(root.percentage, 100)
+            Accessible.name: frame.title
+            background: Rectangle {
+                radius: 2
                 color: KitStyle.separator
             }
-            T.Button {
-                id: cancelButton
-                objectName: "progressCancelButton"
-                visible: root.isCancellable
-                width: parent.width
-                topPadding: 12
-                bottomPadding: 12
-                implicitHeight: topPadding + bottomPadding + contentItem.implicitHeight
-                text: Kit.localizedString("Shared.Cancel")
-                contentItem: Text {
-                    text: cancelButton.text
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    font.pixelSize: KitStyle.bodySize
-                    font.bold: true
+            contentItem: Item {
+                Rectangle {
+                    width: bar.visualPosition * parent.width
+                    height: parent.height
+                    radius: 2
                     color: Kit.accentColor
-                    opacity: cancelButton.pressed ? 0.5 : 1
                 }
-                background: Item {}
-                // This Qt does not click a button on a screen reader's press by itself.
-                Accessible.onPressAction: if (enabled) clicked()
-                onClicked: shown.cancelAction()
             }
+        }
+
+        buttons: AlertButton {
+            id: cancelButton
+            objectName: "progressCancelButton"
+            visible: root.isCancellable
+            role: AlertButton.Cancel
+            isDefault: true
+            text: Kit.localizedString("Shared.Cancel")
+            onClicked: shown.cancelAction()
         }
     }
 }

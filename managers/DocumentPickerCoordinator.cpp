@@ -1,6 +1,9 @@
 #include "managers/DocumentPickerCoordinator.h"
 
+#include "platform/PictureLibrary.h"
 #include "platform/PosixFiles.h"
+
+#include <QDir>
 
 namespace {
 
@@ -56,6 +59,24 @@ QStringList DocumentPickerCoordinator::nameFilters() const
                                                          "bmp", "webp", "heic", "heif"});
     }
     return filters;
+}
+
+void DocumentPickerCoordinator::setStartsAtPictures(bool value)
+{
+    if (m_startsAtPictures == value)
+        return;
+    m_startsAtPictures = value;
+    Q_EMIT startsAtPicturesChanged();
+}
+
+QUrl DocumentPickerCoordinator::startFolder() const
+{
+    // A dialog told to open at a folder that does not exist opens at the working
+    // directory instead.
+    const QString pictures = m_startsAtPictures ? PictureLibrary::folder() : QString();
+    if (!pictures.isEmpty() && QDir().mkpath(pictures))
+        return QUrl::fromLocalFile(pictures);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 void DocumentPickerCoordinator::didPickDocuments(const QList<QUrl> &urls)

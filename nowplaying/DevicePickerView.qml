@@ -27,7 +27,7 @@ NowPlayingButton {
         y: -height - 4
         modal: true
 
-        MenuItem {
+        KitMenuItem {
             objectName: "noOutput"
             visible: !root.outputs || root.outputs.count === 0
             height: visible ? implicitHeight : 0
@@ -36,7 +36,7 @@ NowPlayingButton {
         }
         Instantiator {
             model: root.outputs
-            delegate: MenuItem {
+            delegate: KitMenuItem {
                 required property int index
                 required property string name
                 required property bool isCurrent

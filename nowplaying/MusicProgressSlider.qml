@@ -29,7 +29,11 @@ Item {
     signal moved(real value)
     signal editingChanged(bool editing)
 
-    implicitHeight: slider.isActive ? controlHeight * 1.25 : controlHeight
+    // The drawing: track and labels, a little taller while dragged.
+    property real drawnHeight: slider.isActive ? controlHeight * 1.25 : controlHeight
+
+    // A finger's height to touch, the drawing centred in it.
+    implicitHeight: Math.max(KitStyle.minimumTouchSize, controlHeight * 1.25)
     activeFocusOnTab: true
 
     Accessible.role: Accessible.Slider
@@ -60,13 +64,14 @@ Item {
     }
     Component.onCompleted: slider.appear()
 
-    Behavior on implicitHeight {
+    Behavior on drawnHeight {
         SpringAnimation { spring: slider.isActive ? 4 : 3; damping: slider.isActive ? 1 : 0.5; epsilon: 0.25 }
     }
 
     Item {
         id: frame
-        anchors.fill: parent
+        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter }
+        height: root.drawnHeight
 
         Column {
             id: stack
@@ -80,7 +85,7 @@ Item {
             Item {
                 id: track
                 width: parent.width
-                height: Math.max(4, root.height - labels.height - stack.spacing)
+                height: Math.max(4, frame.height - labels.height - stack.spacing)
 
                 Rectangle {
                     anchors.fill: parent
@@ -127,24 +132,24 @@ Item {
                 }
             }
         }
+    }
 
-        // A touch starts the drag at once; the list around may not take it over.
-        MouseArea {
-            id: touch
-            anchors.fill: parent
-            preventStealing: true
-            property real startX: 0
-            onPressed: mouse => {
-                startX = mouse.x
-                root.forceActiveFocus()
-                slider.dragChanged(0, frame.width)
-            }
-            onPositionChanged: mouse => {
-                if (pressed)
-                    slider.dragChanged(mouse.x - startX, frame.width)
-            }
-            onReleased: slider.dragEnded()
-            onCanceled: slider.dragEnded()
+    // A touch starts the drag at once; the list around may not take it over.
+    MouseArea {
+        id: touch
+        anchors.fill: parent
+        preventStealing: true
+        property real startX: 0
+        onPressed: mouse => {
+            startX = mouse.x
+            root.forceActiveFocus()
+            slider.dragChanged(0, frame.width)
         }
+        onPositionChanged: mouse => {
+            if (pressed)
+                slider.dragChanged(mouse.x - startX, frame.width)
+        }
+        onReleased: slider.dragEnded()
+        onCanceled: slider.dragEnded()
     }
 }

@@ -79,7 +79,8 @@ ColumnLayout {
     Item {
         Layout.fillWidth: true
         Layout.minimumHeight: 32
-        Layout.preferredHeight: slider.implicitHeight
+        // Laid out by its drawing; its taller touch area reaches into the spacing.
+        Layout.preferredHeight: slider.drawnHeight
         MusicProgressSlider {
             id: slider
             objectName: "seekSlider"

@@ -75,8 +75,12 @@ Item {
                 id: close
                 objectName: "queueTipClose"
                 Layout.alignment: Qt.AlignTop
-                implicitWidth: 32
-                implicitHeight: 32
+                // A finger's target around the small cross; it reaches into the card's margin
+                // rather than pushing the texts aside.
+                Layout.topMargin: -6
+                Layout.rightMargin: -6
+                implicitWidth: KitStyle.minimumTouchSize
+                implicitHeight: KitStyle.minimumTouchSize
                 Accessible.role: Accessible.Button
                 Accessible.name: Kit.localizedString("Shared.Close")
                 Accessible.onPressAction: clicked()

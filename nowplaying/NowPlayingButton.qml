@@ -19,8 +19,8 @@ T.AbstractButton {
     property bool bordered: false
 
     padding: 8
-    implicitWidth: Math.max(iconSize + leftPadding + rightPadding, 40)
-    implicitHeight: Math.max(iconSize + topPadding + bottomPadding, 40)
+    implicitWidth: Math.max(iconSize + leftPadding + rightPadding, KitStyle.minimumTouchSize)
+    implicitHeight: Math.max(iconSize + topPadding + bottomPadding, KitStyle.minimumTouchSize)
     opacity: enabled ? (pressed ? 0.6 : 1) : 0.35
     focusPolicy: Qt.TabFocus
 

@@ -9,12 +9,17 @@ T.Button {
 
     property bool isProminent: true
 
+    // The capsule as drawn; the button a finger taps is at least 44 high around it.
+    readonly property real capsuleHeight: 14 + label.implicitHeight
+
     leftPadding: 14
     rightPadding: 14
     topPadding: 7
     bottomPadding: 7
-    implicitWidth: leftPadding + rightPadding + label.implicitWidth
-    implicitHeight: topPadding + bottomPadding + label.implicitHeight
+    topInset: Math.max(0, (height - capsuleHeight) / 2)
+    bottomInset: topInset
+    implicitWidth: Math.max(KitStyle.minimumTouchSize, leftPadding + rightPadding + label.implicitWidth)
+    implicitHeight: Math.max(KitStyle.minimumTouchSize, capsuleHeight)
     opacity: enabled ? 1 : 0.45
     Accessible.name: text
     // This Qt does not click a button on a screen reader's press by itself.

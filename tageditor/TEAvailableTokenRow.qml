@@ -10,11 +10,15 @@ Column {
     required property string tokenDescription
     readonly property alias line: line
 
-    spacing: 2
+    // The token's target reaches down over its description to a finger's height; the
+    // description stands where it would without it.
+    spacing: 2 - line.bottomPadding
 
     TextEdit {
         id: line
         objectName: "tokenLine"
+        width: parent.width
+        bottomPadding: Math.max(0, KitStyle.minimumTouchSize - contentHeight)
         text: root.tokenLine
         textFormat: TextEdit.PlainText
         readOnly: true

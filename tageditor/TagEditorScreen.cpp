@@ -11,9 +11,7 @@
 #include "platform/WorkThreads.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <QThreadPool>
-#include <QUrl>
 
 namespace {
 
@@ -97,11 +95,6 @@ int TagEditorScreen::bottomSpacerHeight() const
 QString TagEditorScreen::albumArtSource() const
 {
     return ImageSource::memory(m_artKey);
-}
-
-QString TagEditorScreen::picturesFolder() const
-{
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toString();
 }
 
 QString TagEditorScreen::saveLabel() const

@@ -45,7 +45,6 @@ class TagEditorScreen : public QObject
     Q_PROPERTY(QString albumArtSource READ albumArtSource NOTIFY albumArtSourceChanged)
     Q_PROPERTY(QString selectedPhoto READ selectedPhoto NOTIFY selectedPhotoChanged)
     Q_PROPERTY(bool isSelectingFile READ isSelectingFile NOTIFY isSelectingFileChanged)
-    Q_PROPERTY(QString picturesFolder READ picturesFolder CONSTANT)
 
     Q_PROPERTY(bool showsReadingCard READ showsReadingCard NOTIFY cardsChanged)
     Q_PROPERTY(bool showsSavingCard READ showsSavingCard NOTIFY cardsChanged)
@@ -83,7 +82,6 @@ public:
     QString albumArtSource() const;
     const QString &selectedPhoto() const { return m_selectedPhoto; }
     bool isSelectingFile() const { return m_isSelectingFile; }
-    QString picturesFolder() const;
 
     bool showsReadingCard() const { return !m_editor.isInitialLoadCompleted(); }
     bool showsSavingCard() const { return m_editor.saveState() == SaveState::saving; }

@@ -174,18 +174,23 @@ Item {
                         T.AbstractButton {
                             id: moreButton
                             objectName: "albumArtMore"
-                            width: 34
-                            height: 34
+                            width: KitStyle.minimumTouchSize
+                            height: KitStyle.minimumTouchSize
                             anchors.verticalCenter: pickerButton.verticalCenter
                             Accessible.role: Accessible.ButtonMenu
                             Accessible.name: Kit.localizedString("Shared.More")
                             Accessible.onPressAction: clicked()
                             onClicked: pickerMenu.popup(moreButton, 0, moreButton.height)
-                            contentItem: Image {
-                                sourceSize: Qt.size(Math.ceil(26 * Screen.devicePixelRatio), Math.ceil(26 * Screen.devicePixelRatio))
-                                source: Kit.symbolSource("ellipsis.circle", Kit.accentColor)
-                                fillMode: Image.PreserveAspectFit
-                                opacity: moreButton.pressed ? 0.5 : 1
+                            contentItem: Item {
+                                Image {
+                                    anchors.centerIn: parent
+                                    width: 26
+                                    height: 26
+                                    sourceSize: Qt.size(Math.ceil(26 * Screen.devicePixelRatio), Math.ceil(26 * Screen.devicePixelRatio))
+                                    source: Kit.symbolSource("ellipsis.circle", Kit.accentColor)
+                                    fillMode: Image.PreserveAspectFit
+                                    opacity: moreButton.pressed ? 0.5 : 1
+                                }
                             }
                         }
                     }
@@ -201,10 +206,9 @@ Item {
         Menu {
             id: pickerMenu
             margins: 8
-            MenuItem {
+            KitMenuItem {
                 objectName: "fromFilesItem"
                 text: Kit.localizedString("TagEditor.SelectAlbumArt.FromFiles")
-                Accessible.onPressAction: triggered()
                 onTriggered: screen.showFilePicker()
             }
         }
@@ -253,8 +257,8 @@ Item {
                     anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
                     focusPolicy: Qt.NoFocus
                     padding: 8
-                    implicitWidth: leftPadding + rightPadding + implicitContentWidth
-                    implicitHeight: topPadding + bottomPadding + implicitContentHeight
+                    implicitWidth: Math.max(KitStyle.minimumTouchSize, leftPadding + rightPadding + implicitContentWidth)
+                    implicitHeight: Math.max(KitStyle.minimumTouchSize, topPadding + bottomPadding + implicitContentHeight)
                     text: Kit.localizedString("Shared.Done")
                     Accessible.name: text
                     Accessible.onPressAction: clicked()
@@ -262,6 +266,8 @@ Item {
                     contentItem: Text {
                         text: doneButton.text
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
                         font.pixelSize: KitStyle.bodySize
                         font.bold: true
                         color: Kit.accentColor
@@ -313,8 +319,8 @@ Item {
         id: photoPicker
         function openAtPictures() {
             if (status !== Loader.Ready)
-                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"] })
-            item.fileDialog.currentFolder = screen.picturesFolder
+                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"], startsAtPictures: true,
+                                                              titleKey: "TagEditor.Picker.Pictures" })
             item.open()
         }
         Connections {
@@ -326,7 +332,8 @@ Item {
         id: filePicker
         function open() {
             if (status !== Loader.Ready)
-                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"] })
+                setSource("../managers/DocumentPicker.qml", { allowedUTIs: ["public.image"],
+                                                              titleKey: "TagEditor.Picker.Files" })
             item.open()
         }
         Connections {

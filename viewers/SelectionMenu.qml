@@ -12,22 +12,15 @@ Menu {
     signal copyChosen()
     signal selectAllChosen()
 
-    MenuItem {
+    KitMenuItem {
         objectName: "copyMenuItem"
         text: Kit.localizedString("Shared.Copy")
-        implicitHeight: KitStyle.minimumTouchSize
         enabled: menu.canCopy
-        Accessible.name: text
-        // This Qt does not click a menu entry on a screen reader's press by itself.
-        Accessible.onPressAction: triggered()
         onTriggered: menu.copyChosen()
     }
-    MenuItem {
+    KitMenuItem {
         objectName: "selectAllMenuItem"
         text: Kit.localizedString("Shared.SelectAll")
-        implicitHeight: KitStyle.minimumTouchSize
-        Accessible.name: text
-        Accessible.onPressAction: triggered()
         onTriggered: menu.selectAllChosen()
     }
 }

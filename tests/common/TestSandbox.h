@@ -18,12 +18,18 @@ public:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("data"))));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("config"))));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_root.filePath(QStringLiteral("cache"))));
-        qputenv("XDG_PICTURES_DIR", QFile::encodeName(m_root.filePath(QStringLiteral("pictures"))));
         qunsetenv("SONVALE_CLOUD_CONTAINER");
         QDir().mkpath(m_root.filePath(QStringLiteral("data")));
         QDir().mkpath(m_root.filePath(QStringLiteral("config")));
+        // The desktop's Pictures folder (the photo library) is read from user-dirs.dirs,
+        // not from the environment; without it, it would be the real home's.
+        QFile userDirs(m_root.filePath(QStringLiteral("config/user-dirs.dirs")));
+        if (userDirs.open(QIODevice::WriteOnly))
+            userDirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(picturesFolder()) + "\"\n");
     }
     QString root() const { return m_root.path(); }
+    // Not made: a test sees it appear.
+    QString picturesFolder() const { return m_root.filePath(QStringLiteral("pictures")); }
 
 private:
     TemporaryFolder m_root;

@@ -2,6 +2,7 @@
 // inside a sandboxed home. Tests reach the user defaults as SonvaleTest.UserDefaults.
 #include "app/ui/SonvaleApp.h"
 #include "common/TestSandbox.h"
+#include "common/UntaggedMp3.h"
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
 #include "platform/UserDefaults.h"
@@ -10,11 +11,14 @@
 #include "tags/TagFileReader.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QUrl>
 #include <QQmlExtensionPlugin>
+#include <QStandardPaths>
 #include <QtPlugin>
 #include <QtQuickTest>
 #include <cstdio>
@@ -30,6 +34,9 @@ class TestFiles : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString documents READ documents CONSTANT)
+    // Where the pickers should open, as file URLs.
+    Q_PROPERTY(QUrl homeFolder READ homeFolder CONSTANT)
+    Q_PROPERTY(QUrl picturesFolder READ picturesFolder CONSTANT)
 
 public:
     explicit TestFiles(FilesystemManager *files) : m_files(files) {}
@@ -56,16 +63,7 @@ public:
     // A small MP3 file without a tag (MPEG-1 Layer III frames only).
     Q_INVOKABLE QString makeMp3(const QString &relative)
     {
-        QByteArray frames;
-        for (int i = 0; i < 8; ++i) {
-            QByteArray frame(417, char(i + 1));
-            frame[0] = char(0xFF);
-            frame[1] = char(0xFB);
-            frame[2] = char(0x90);
-            frame[3] = char(0x00);
-            frames += frame;
-        }
-        return writeFile(relative, frames);
+        return writeFile(relative, untaggedMp3());
     }
     // The texts of the file's ID3v2 tag as read now ("title", "album", ...); a field
     // the tag lacks is left out.
@@ -91,6 +89,12 @@ public:
         PosixFiles::makePath(path);
         return path;
     }
+    QUrl homeFolder() const { return QUrl::fromLocalFile(QDir::homePath()); }
+    QUrl picturesFolder() const
+    {
+        return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    }
+    Q_INVOKABLE bool isFolder(const QUrl &url) const { return QFileInfo(url.toLocalFile()).isDir(); }
     // Empties the documents folder.
     Q_INVOKABLE void clear()
     {

@@ -1,5 +1,9 @@
+#include "accessibility_helpers.h"
 #include "app/ui/SonvaleApp.h"
 #include "common/TestSandbox.h"
+#include "managers/NavigationManager.h"
+#include "managers/NavigationPath.h"
+#include "model/ViewPath.h"
 #include "platform/Bundle.h"
 
 #include <QAccessible>
@@ -19,31 +23,11 @@ QString text(const char *key)
     return Bundle::main().localizedString(QString::fromLatin1(key));
 }
 
-struct Node
-{
-    QAccessible::Role role;
-    QString name;
-    QRect rect;
-};
-
-// What a screen reader can reach from the window: every node the tree leads to that
-// is not hidden, as the desktop's accessibility bus would show it.
-void collectShowing(QAccessibleInterface *iface, QList<Node> &out, int depth = 0)
-{
-    if (!iface || !iface->isValid() || depth > 80)
-        return;
-    if (!iface->state().invisible)
-        out.append({iface->role(), iface->text(QAccessible::Name), iface->rect()});
-    const int count = iface->childCount();
-    for (int i = 0; i < count; ++i)
-        collectShowing(iface->child(i), out, depth + 1);
-}
+using Node = AccessibleNode;
 
 QList<Node> showing(QQuickWindow *window)
 {
-    QList<Node> nodes;
-    collectShowing(QAccessible::queryAccessibleInterface(window), nodes);
-    return nodes;
+    return showingNodes(window);
 }
 
 bool has(const QList<Node> &nodes, QAccessible::Role role, const QString &name)
@@ -76,16 +60,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_app = std::make_unique<SonvaleApp>();
-        QVERIFY(m_app->load());
-        m_window = qobject_cast<QQuickWindow *>(m_app->engine()->rootObjects().first());
-        QVERIFY(m_window);
-        m_window->resize(430, 932);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        QTRY_VERIFY(m_app->firstFrameShown());
-        // The root view: the item above the Files stack that presents the sheet.
-        m_root = m_window->findChild<QQuickItem *>(QStringLiteral("filesStack"));
-        while (m_root && !m_root->property("isNowPlayingSheetPresented").isValid())
-            m_root = m_root->parentItem();
+        QVERIFY((m_window = loadPhoneWindow(*m_app)));
+        m_root = rootView(m_window);
         QVERIFY(m_root);
     }
     void cleanup()
@@ -161,6 +137,36 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("shown").toBool());
         QVERIFY(has(showing(m_window), QAccessible::Button, onMyDevice));
+    }
+
+    // An alert is as modal for a screen reader as it is for a finger: while it shows,
+    // only the alert can be reached.
+    void anAlertHidesWhatIsBehindIt()
+    {
+        NavigationPath &files = *m_app->navigationManager()->filesTabPath();
+        files.append(ViewPath::fileBrowser(std::nullopt, StorageLocation::local));
+        const QString back = text("Shared.Back");
+        QTRY_VERIFY(has(showing(m_window), QAccessible::Button, back));
+        auto *stack = m_window->findChild<QObject *>(QStringLiteral("filesStack"));
+        QObject *screen = stack->property("currentItem").value<QObject *>()->property("screen").value<QObject *>();
+        QObject *state = screen->property("state").value<QObject *>();
+        state->setProperty("errorTitle", QStringLiteral("Alert.ExtractingZIP.Error.Title"));
+        state->setProperty("errorText", QStringLiteral("The archive is damaged."));
+        state->setProperty("isErrorAlertPresenting", true);
+        auto *alert = m_window->findChild<QObject *>(QStringLiteral("extractionErrorAlert"));
+        QTRY_VERIFY(alert->property("opened").toBool());
+
+        QList<Node> nodes = showing(m_window);
+        QVERIFY(!has(nodes, QAccessible::Button, back));
+        QVERIFY(!has(nodes, QAccessible::Button, text("NowPlaying.OpenSheet")));
+        QVERIFY(has(nodes, QAccessible::Dialog, text("Alert.ExtractingZIP.Error.Title")));
+        QVERIFY(has(nodes, QAccessible::Button, text("Shared.OK")));
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!alert->property("visible").toBool());
+        QVERIFY(!state->property("isErrorAlertPresenting").toBool());
+        QTRY_VERIFY(has(showing(m_window), QAccessible::Button, back));
+        files.truncate(0);
     }
 };
 

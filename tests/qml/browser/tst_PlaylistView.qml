@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Blocksmith
 import Sonvale
+import SonvaleTest
 
 // The playlist screen on the Files stack's destination switch: its rows and the add row.
 Item {
@@ -81,10 +82,14 @@ Item {
             mouseClick(add)
             verify(screen.screen.isSelectingFileToAdd)
             tryCompare(screen.picker.fileDialog, "visible", true)
+            const title = screen.picker.fileDialog.title
+            const folder = screen.picker.fileDialog.currentFolder
             // A cancelled pick adds nothing.
             screen.picker.fileDialog.reject()
             tryCompare(screen.screen, "isSelectingFileToAdd", false)
             compare(screen.listView.count, 1)
+            compare(title, "Choose an Audio File")
+            compare(folder, TestFiles.homeFolder)
 
             mouseClick(add)
             tryCompare(screen.picker.fileDialog, "visible", true)

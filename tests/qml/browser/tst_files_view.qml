@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Sonvale
+import SonvaleTest
 
 Item {
     id: host
@@ -44,6 +45,22 @@ Item {
             view.screen.isPresentingMoreSheet = false
         }
 
+        // "Open Folder…" opens at home, saying what it chooses.
+        function test_theFolderPickerStartsAtHome() {
+            const view = createTemporaryObject(filesView, host)
+            view.screen.isSelectingExternalDirectory = true
+            const picker = findChild(view, "externalFolderPicker")
+            verify(picker && picker.item)
+            const dialog = picker.item.folderDialog
+            tryCompare(dialog, "visible", true)
+            const folder = dialog.currentFolder
+            const title = dialog.title
+            dialog.reject()
+            tryCompare(view.screen, "isSelectingExternalDirectory", false)
+            compare(title, "Choose a Folder")
+            compare(folder, TestFiles.homeFolder)
+        }
+
         function test_theCreatePlaylistAlert() {
             const view = createTemporaryObject(filesView, host)
             const before = PlaylistManager.playlists.length
@@ -68,6 +85,7 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(alert, "visible", false)
             verify(!view.screen.isCreatingPlaylist)
+            compare(PlaylistManager.playlists.length, before + 1)
         }
     }
 }

@@ -114,6 +114,31 @@ Item {
             compare(field(editor, "Tag.Title").placeholderText, "Keep")
         }
 
+        // "Choose from Pictures" opens where the pictures are, also when the folder is
+        // not there yet; "Choose from Files" at home. Each dialog says what it chooses.
+        function test_picturePickersStartWhereThePicturesAre_data() {
+            return [
+                { tag: "from Pictures", open: (editor) => mouseClick(editor.pickerButton), picker: "photoPicker",
+                  folder: TestFiles.picturesFolder, title: "Choose a Picture" },
+                { tag: "from Files", open: (editor) => editor.screen.showFilePicker(), picker: "filePicker",
+                  folder: TestFiles.homeFolder, title: "Choose an Image File" },
+            ]
+        }
+        function test_picturePickersStartWhereThePicturesAre(data) {
+            const editor = open([TestFiles.makeMp3("Art/song.mp3")])
+            data.open(editor)
+            const dialog = editor[data.picker].item.fileDialog
+            tryCompare(dialog, "visible", true)
+            // As the dialog shows it, not as it was asked for.
+            const folder = dialog.currentFolder
+            const title = dialog.title
+            dialog.reject()
+            tryCompare(dialog, "visible", false)
+            compare(title, data.title)
+            compare(folder, data.folder)
+            verify(TestFiles.isFolder(folder))
+        }
+
         function test_savingCardWhileSaving() {
             const paths = []
             for (let i = 0; i < 20; ++i)

@@ -1,0 +1,326 @@
+#include "accessibility_helpers.h"
+#include "app/ui/SonvaleApp.h"
+#include "common/TestSandbox.h"
+#include "common/UntaggedMp3.h"
+#include "managers/FilesystemManager.h"
+#include "managers/MediaPlayerManager.h"
+#include "managers/NavigationManager.h"
+#include "managers/NavigationPath.h"
+#include "model/ViewPath.h"
+#include "picture_helpers.h"
+#include "platform/Bundle.h"
+
+#include <QAccessible>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(SonvalePlugin)
+Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
+
+namespace {
+
+// What a finger (or a pointer) taps, as a screen reader names it.
+bool isTapped(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::MenuItem:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Link:
+    case QAccessible::PageTab:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::ListItem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Every control of the window, as "Name (role) W x H", that is smaller than 44 x 44.
+QStringList tooSmall(QQuickWindow *window)
+{
+    QStringList small;
+    const QList<AccessibleNode> nodes = showingNodes(window);
+    for (const AccessibleNode &n : nodes) {
+        if (!isTapped(n.role) || n.rect.isEmpty())
+            continue;
+        if (n.rect.width() < 44 || n.rect.height() < 44)
+            small << QStringLiteral("%1 (%2) %3 x %4").arg(n.name).arg(int(n.role)).arg(n.rect.width()).arg(n.rect.height());
+    }
+    return small;
+}
+
+std::optional<AccessibleNode> findNode(QQuickWindow *window, QAccessible::Role role, const QString &name)
+{
+    const QList<AccessibleNode> nodes = showingNodes(window);
+    for (const AccessibleNode &n : nodes) {
+        if (n.role == role && n.name == name && !n.rect.isEmpty())
+            return n;
+    }
+    return std::nullopt;
+}
+
+QString text(const char *key)
+{
+    return Bundle::main().localizedString(QString::fromLatin1(key));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+FSFile fileAt(const QString &folder, const QString &name, const QString &extension, FileType type)
+{
+    FSFile file;
+    file.name = name;
+    file.extension = extension;
+    file.path = folder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
+    file.type = type;
+    return file;
+}
+
+} // namespace
+
+// Walks the screens as a new user would and measures every control a screen reader
+// meets on each: none is smaller than a finger (44 x 44), menu rows included.
+class TestTouchTargets : public QObject
+{
+    Q_OBJECT
+
+    enum Screen {
+        Files,
+        Folder,
+        RowMenu,
+        RenameAlert,
+        DeleteAlert,
+        ErrorAlert,
+        ExtractionCard,
+        MoreSheet,
+        Licences,
+        NowPlayingBar,
+        NowPlayingSheet,
+        TagEditorOne,
+        TagEditorSeveral,
+        TagEditorKeyboardBar,
+        PictureMenu,
+        ImageViewer,
+        TextViewer,
+        TextMenu,
+        PdfViewer,
+    };
+
+    std::unique_ptr<SonvaleApp> m_app;
+    QQuickWindow *m_window = nullptr;
+    QQuickItem *m_root = nullptr;
+    QObject *m_stack = nullptr;
+    QString m_documents;
+    FSFile m_song, m_other, m_picture, m_notes, m_pdf;
+
+    NavigationPath &files() { return *m_app->navigationManager()->filesTabPath(); }
+    QQuickItem *currentScreen() { return m_stack->property("currentItem").value<QQuickItem *>(); }
+    QObject *named(const char *objectName) { return m_window->findChild<QObject *>(QLatin1String(objectName)); }
+
+    // A click where the screen reader says the control is.
+    void click(const std::optional<AccessibleNode> &node, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(node);
+        QTest::mouseClick(m_window, button, {}, m_window->mapFromGlobal(node->rect.center()));
+    }
+    void openRoot()
+    {
+        files().append(ViewPath::fileBrowser(std::nullopt, StorageLocation::local));
+        QTRY_VERIFY(findNode(m_window, QAccessible::Button, QStringLiteral("song")));
+    }
+    void openRowMenu()
+    {
+        openRoot();
+        click(findNode(m_window, QAccessible::Button, QStringLiteral("song")), Qt::RightButton);
+        QTRY_VERIFY(named("folderContextMenu") && named("folderContextMenu")->property("opened").toBool());
+    }
+    void chooseFromMenu(const char *key)
+    {
+        openRowMenu();
+        // As a screen reader chooses it: the entries may still be taking their places.
+        QVERIFY(pressNode(m_window, QAccessible::MenuItem, text(key)));
+    }
+    QObject *folderState() { return currentScreen()->property("screen").value<QObject *>()->property("state").value<QObject *>(); }
+    void openTagEditor(const ViewPath &value)
+    {
+        files().append(value);
+        QTRY_VERIFY(currentScreen() && currentScreen()->objectName() == QLatin1String("tagEditorView"));
+        QObject *screen = currentScreen()->property("screen").value<QObject *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->property("showsReadingCard").toBool(), 10000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_app = std::make_unique<SonvaleApp>();
+        m_documents = m_app->fileManager()->documentsDirectoryURL().value_or(QString());
+        QVERIFY(!m_documents.isEmpty());
+        QVERIFY(QDir().mkpath(m_documents + QStringLiteral("/Box")));
+        m_song = fileAt(m_documents, QStringLiteral("song"), QStringLiteral("mp3"), FileType::audio);
+        m_other = fileAt(m_documents, QStringLiteral("other"), QStringLiteral("mp3"), FileType::audio);
+        m_picture = fileAt(m_documents, QStringLiteral("picture"), QStringLiteral("png"), FileType::image);
+        m_notes = fileAt(m_documents, QStringLiteral("notes"), QStringLiteral("txt"), FileType::text);
+        m_pdf = fileAt(m_documents, QStringLiteral("pages"), QStringLiteral("pdf"), FileType::pdf);
+        writeFile(m_song.path, untaggedMp3());
+        writeFile(m_other.path, untaggedMp3());
+        writeFile(m_picture.path, solidPng(64, 48));
+        writeFile(m_notes.path, "Some words to select.\nA second line.\n");
+        QVERIFY(QFile::copy(QStringLiteral(SONVALE_TEST_DATA "/two-pages.pdf"), m_pdf.path));
+
+        QVERIFY((m_window = loadPhoneWindow(*m_app)));
+        m_stack = named("filesStack");
+        QVERIFY(m_stack);
+        m_root = rootView(m_window);
+        QVERIFY(m_root);
+    }
+    void cleanup()
+    {
+        // Whatever is still open goes: menus and alerts by Escape, sheets and screens
+        // through their state.
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(m_window, Qt::Key_Escape);
+        m_root->setProperty("isNowPlayingSheetPresented", false);
+        m_app->navigationManager()->moreTabPath()->truncate(0);
+        files().truncate(0);
+        m_app->mediaPlayerManager()->stopAndClearQueue();
+        QObject *more = named("moreSheet");
+        QTRY_VERIFY(!more || !more->property("shown").toBool());
+        QTRY_VERIFY(!named("nowPlayingSheet")->property("visible").toBool());
+        QTRY_COMPARE(m_stack->property("depth").toInt(), 1);
+    }
+    void cleanupTestCase()
+    {
+        m_app.reset();
+    }
+
+    void everyControlIsFingerSized_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("Files") << int(Files);
+        QTest::newRow("a folder with rows") << int(Folder);
+        QTest::newRow("the row menu") << int(RowMenu);
+        QTest::newRow("the rename alert") << int(RenameAlert);
+        QTest::newRow("the delete alert") << int(DeleteAlert);
+        QTest::newRow("the error alert") << int(ErrorAlert);
+        QTest::newRow("the extraction card") << int(ExtractionCard);
+        QTest::newRow("the More sheet") << int(MoreSheet);
+        QTest::newRow("the licences") << int(Licences);
+        QTest::newRow("the now-playing bar") << int(NowPlayingBar);
+        QTest::newRow("the now-playing sheet") << int(NowPlayingSheet);
+        QTest::newRow("the tag editor for one file") << int(TagEditorOne);
+        QTest::newRow("the tag editor for several files") << int(TagEditorSeveral);
+        QTest::newRow("the tag editor's keyboard bar") << int(TagEditorKeyboardBar);
+        QTest::newRow("the tag editor's picture menu") << int(PictureMenu);
+        QTest::newRow("the image viewer") << int(ImageViewer);
+        QTest::newRow("the text viewer") << int(TextViewer);
+        QTest::newRow("the text viewer's menu") << int(TextMenu);
+        QTest::newRow("the PDF viewer") << int(PdfViewer);
+    }
+    void everyControlIsFingerSized()
+    {
+        QFETCH(int, screen);
+        switch (Screen(screen)) {
+        case Files:
+            break;
+        case Folder:
+            openRoot();
+            break;
+        case RowMenu:
+            openRowMenu();
+            break;
+        case RenameAlert:
+            chooseFromMenu("Shared.Rename");
+            QTRY_VERIFY(named("renameFileAlert")->property("opened").toBool());
+            break;
+        case DeleteAlert:
+            chooseFromMenu("Shared.Delete");
+            QTRY_VERIFY(named("deleteAlert")->property("opened").toBool());
+            break;
+        case ErrorAlert:
+            openRoot();
+            folderState()->setProperty("errorTitle", QStringLiteral("Alert.ExtractingZIP.Error.Title"));
+            folderState()->setProperty("errorText", QStringLiteral("The archive is damaged."));
+            folderState()->setProperty("isErrorAlertPresenting", true);
+            QTRY_VERIFY(named("extractionErrorAlert")->property("opened").toBool());
+            break;
+        case ExtractionCard:
+            openRoot();
+            folderState()->setProperty("isExtractingZIP", true);
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Cancel")));
+            break;
+        case MoreSheet:
+        case Licences:
+            QVERIFY(QMetaObject::invokeMethod(named("moreButton"), "clicked"));
+            QTRY_VERIFY(named("moreSheet") && named("moreSheet")->property("opened").toBool());
+            if (screen == Licences) {
+                m_app->navigationManager()->moreTabPath()->append(ViewPath::moreAttributions());
+                QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+            }
+            break;
+        case NowPlayingBar:
+        case NowPlayingSheet:
+            m_app->mediaPlayerManager()->playLast(m_song);
+            m_app->mediaPlayerManager()->playLast(m_other);
+            QTRY_VERIFY(named("barNext"));
+            if (screen == NowPlayingSheet) {
+                m_root->setProperty("isNowPlayingSheetPresented", true);
+                QTRY_VERIFY(named("nowPlayingSheet")->property("opened").toBool());
+                QTRY_VERIFY(findNode(m_window, QAccessible::Slider, text("NowPlaying.Seek")));
+            }
+            break;
+        case TagEditorOne:
+            openTagEditor(ViewPath::tagEditorSingle(m_song));
+            break;
+        case TagEditorSeveral:
+            openTagEditor(ViewPath::tagEditorMultiple({m_song, m_other}));
+            break;
+        case TagEditorKeyboardBar:
+            openTagEditor(ViewPath::tagEditorSingle(m_song));
+            click(findNode(m_window, QAccessible::EditableText, text("Tag.Title")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Done")));
+            break;
+        case PictureMenu:
+            openTagEditor(ViewPath::tagEditorSingle(m_song));
+            QVERIFY(QMetaObject::invokeMethod(named("albumArtMore"), "clicked"));
+            QTRY_VERIFY(findNode(m_window, QAccessible::MenuItem, text("TagEditor.SelectAlbumArt.FromFiles")));
+            break;
+        case ImageViewer:
+            files().append(ViewPath::imageViewer(m_picture));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+            break;
+        case TextViewer:
+        case TextMenu:
+            files().append(ViewPath::textViewer(m_notes));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+            if (screen == TextMenu) {
+                QTest::mouseClick(m_window, Qt::RightButton, {}, QPoint(100, 200));
+                QTRY_VERIFY(named("textMenu") && named("textMenu")->property("opened").toBool());
+            }
+            break;
+        case PdfViewer:
+            files().append(ViewPath::pdfViewer(m_pdf));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+            break;
+        }
+        const QStringList small = tooSmall(m_window);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
+    }
+};
+
+SONVALE_TEST_MAIN(TestTouchTargets, QGuiApplication)
+#include "tst_touch_targets.moc"
