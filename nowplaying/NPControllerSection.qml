@@ -20,14 +20,18 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: root.contentWidth
         Layout.bottomMargin: 4
-        DropShadow {
+        // Made only where shaders draw it: the software scene graph never shows the
+        // shadow, and making one compiles its shaders all the same (megabytes that stay).
+        Loader {
             anchors.fill: artwork
-            visible: artwork.hasShaders
-            source: artwork
-            radius: 10
-            samples: 21
-            color: Qt.rgba(0, 0, 0, 0.1)
-            cached: true
+            active: artwork.hasShaders
+            sourceComponent: DropShadow {
+                source: artwork
+                radius: 10
+                samples: 21
+                color: Qt.rgba(0, 0, 0, 0.1)
+                cached: true
+            }
         }
         // With shader effects the shadow's cached picture holds the artwork too; the
         // item itself would draw it a second time in every frame.

@@ -94,8 +94,8 @@ ApplicationWindow {
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     const QStringList args = application.arguments();
     const bool bare = args.value(1) == QLatin1String("bare");
     const auto option = [&](const char *name, int fallback) {
