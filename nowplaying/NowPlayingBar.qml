@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
@@ -30,18 +29,12 @@ Item {
             Layout.preferredHeight: 40
             Layout.preferredWidth: Math.round(40 * artwork.aspectRatio)
             Layout.alignment: Qt.AlignVCenter
-            // Made only where shaders draw it: the software scene graph never shows the
-            // shadow, and making one compiles its shaders all the same (megabytes that stay).
+            // Loaded only where shaders draw it (ArtworkShadow.qml).
             Loader {
                 anchors.fill: artwork
                 active: artwork.hasShaders
-                sourceComponent: DropShadow {
-                    source: artwork
-                    radius: 10
-                    samples: 21
-                    color: Qt.rgba(0, 0, 0, 0.1)
-                    cached: true
-                }
+                source: "ArtworkShadow.qml"
+                onLoaded: item.source = artwork
             }
             // With shader effects the shadow's cached picture holds the artwork too; the
             // item itself would draw it a second time in every frame.
