@@ -8,6 +8,8 @@
 #   - a minute after leaving the image viewer (a photo of a printed page, Live Text run
 #     on it) and the PDF viewer (24 pages), beside the same process's idle figure.
 # VmRSS and PSS, in MiB, SETTLE seconds (default 10) after each scene is reached.
+# BEFORE=OTHER_BUILD runs the application's scenes with that build too (an older one
+# kept aside, say), in the same run.
 #   bench/memory.sh [FIXTURE_DIR]    (needs Xvfb, dbus, gst-play-1.0, lame; SMAPS=DIR keeps
 #                                     each moment's /proc/PID/smaps in DIR)
 set -euo pipefail
@@ -26,11 +28,16 @@ for tool in Xvfb gst-play-1.0 lame; do
 done
 [ -x "$BIN" ] && [ -x "$APP" ] || { echo "missing: $BIN or $APP (build first)" >&2; exit 2; }
 mkdir -p "$FIX"
-[ -f "$FIX/song.mp3" ] || bench/make_nowplaying_fixtures.sh "$FIX" >/dev/null
+[ -f "$FIX/song.mp3" ] || bench/make_nowplaying_fixtures.sh "$FIX" >/dev/null 2>&1
 [ -f "$FIX/page-3000x2000.jpg" ] || QT_QPA_PLATFORM=offscreen "$BUILD/bench/sonvale-viewer-bench" fixtures "$FIX"
 [ -f "$FIX/document.pdf" ] || QT_QPA_PLATFORM=offscreen "$BIN" fixtures "$FIX"
+PICTURE=${PICTURE:-$FIX/page-3000x2000.jpg}
 smaps=()
-[ -n "${SMAPS:-}" ] && smaps=(--smaps "$(realpath -m "$SMAPS")")
+if [ -n "${SMAPS:-}" ]; then
+    SMAPS=$(realpath -m "$SMAPS")
+    mkdir -p "$SMAPS"
+    smaps=(--smaps "$SMAPS/anchors")
+fi
 
 export XDG_DATA_HOME=$(mktemp -d) XDG_CONFIG_HOME=$(mktemp -d) XDG_CACHE_HOME=$(mktemp -d) XDG_RUNTIME_DIR=$(mktemp -d)
 . bench/xvfb.sh
@@ -67,33 +74,58 @@ bench() {
     echo "$out" | sed 's/^/    /' >&2
 }
 
-outside app_idle "$APP"
-bench bench_idle "idle at the Files screen" idle
+# scenes PREFIX BUILD: the application's scenes with the build in BUILD, into PREFIX_*.
+scenes() {
+    local prefix=$1 build=$2 out
+    BIN=$(realpath "$build/bench/sonvale-memory-bench")
+    [ -n "${SMAPS:-}" ] && smaps=(--smaps "$SMAPS/$prefix")
+    outside "${prefix}_idle" "$(realpath "$build/sonvale")"
+    bench "${prefix}_bench_idle" "idle at the Files screen" idle
+    bench "${prefix}_playing" "playing, sheet open" play "$FIX/song.mp3"
+    echo "the viewers' scene of $build (about $((SETTLE + 80)) s):" >&2
+    # A build whose recognition crawls on a busy machine gives no figure rather than none at all.
+    out=$(timeout 900 "$BIN" viewers "$PICTURE" "$FIX/document.pdf" --settle "$SETTLE" "${smaps[@]}" 2>/dev/null || true)
+    echo "$out" | sed 's/^/    /' >&2
+    pick() { echo "$out" | sed -n "s/^$1: \(rss [0-9]* KiB, pss [0-9]* KiB\).*/\1/p"; }
+    printf -v "${prefix}_before_viewers" %s "$(pick "idle at the Files screen")"
+    printf -v "${prefix}_after_viewers" %s "$(pick "a minute after leaving the viewers")"
+}
+
 bench bare "bare list" bare
 outside gst gst-play-1.0 --no-interactive -q "$FIX/song.mp3"
-bench playing "playing, sheet open" play "$FIX/song.mp3"
-echo "the viewers' scene (about $((SETTLE + 90)) s):" >&2
-out=$("$BIN" viewers "$FIX/page-3000x2000.jpg" "$FIX/document.pdf" --settle "$SETTLE" "${smaps[@]}" 2>/dev/null)
-echo "$out" | sed 's/^/    /' >&2
-pick() { echo "$out" | sed -n "s/^$1: \(rss [0-9]* KiB, pss [0-9]* KiB\).*/\1/p"; }
-viewers_idle=$(pick "idle at the Files screen")
-viewers_after=$(pick "a minute after leaving the viewers")
+if [ -n "${BEFORE:-}" ]; then
+    scenes old "$BEFORE"
+else
+    old_idle="" old_bench_idle="" old_playing="" old_before_viewers="" old_after_viewers=""
+fi
+scenes new "$BUILD"
 echo "load after: $(uptime)"
 
-python3 - "$app_idle" "$bench_idle" "$bare" "$playing" "$gst" "$viewers_idle" "$viewers_after" <<'PY'
+python3 - "$bare" "$gst" "$new_idle" "$new_bench_idle" "$new_playing" "$new_before_viewers" "$new_after_viewers" \
+    "$old_idle" "$old_bench_idle" "$old_playing" "$old_before_viewers" "$old_after_viewers" <<'PY'
 import re, sys
 def mib(text):
-    rss, pss = (int(v) / 1024 for v in re.findall(r"(\d+) KiB", text))
-    return rss, pss
-app, bench, bare, playing, gst, before, after = (mib(t) for t in sys.argv[1:])
-def row(what, ours, anchor_name, anchor, goal):
-    print(f"{what:<40} rss {ours[0]:6.1f} MiB  pss {ours[1]:6.1f} MiB   {anchor_name:<34} rss {anchor[0]:6.1f} MiB"
-          f"  pss {anchor[1]:6.1f} MiB   {goal}")
+    values = [int(v) / 1024 for v in re.findall(r"(\d+) KiB", text)]
+    return tuple(values) if values else None
+bare, gst, idle, bench_idle, playing, before, after, *old = (mib(t) for t in sys.argv[1:])
+def fig(v):
+    return f"rss {v[0]:6.1f} pss {v[1]:6.1f}" if v else " " * 22
+def row(what, new, old, anchor_name, anchor, goal=""):
+    print(f"{what:<36} {fig(old)}   {fig(new)}   {anchor_name:<27} {fig(anchor)}   {goal}")
 print()
-row("idle at the Files screen (sonvale)", app, "bare ListView, 12,000 rows", bare, f"goal rss <= 120 MiB: {'met' if app[0] <= 120 else 'missed'}")
-row("idle at the Files screen (bench copy)", bench, "bare ListView, 12,000 rows", bare, "")
-row("playing, sheet open", playing, "gst-play-1.0, same file", gst, f"goal rss <= 160 MiB: {'met' if playing[0] <= 160 else 'missed'}")
-row("a minute after the viewers", after, "the same process idle before", before,
-    f"+{after[0] - before[0]:.1f} MiB, goal <= +40 MiB: {'met' if after[0] - before[0] <= 40 else 'missed'}")
-print(f"ratios: idle {app[0] / bare[0]:.2f}x the bare list; playing {playing[0] / gst[0]:.2f}x gst-play-1.0")
+print(f"{'MiB':<36} {'before':<22}   {'now':<22}   anchor")
+row("idle at the Files screen", idle, old[0], "bare ListView, 12,000 rows", bare,
+    f"goal rss <= 120: {'met' if idle[0] <= 120 else 'missed'}")
+row("  the bench's copy, idle", bench_idle, old[1], "", None)
+row("playing, sheet open", playing, old[2], "gst-play-1.0, same file", gst,
+    f"goal rss <= 160: {'met' if playing[0] <= 160 else 'missed'}")
+row("  idle before the viewers", before, old[3], "", None)
+def growth(after, before):
+    return after[0] - before[0] if after and before else None
+grown, grown_before = growth(after, before), growth(old[4], old[3])
+row("a minute after the viewers", after, old[4], "", None,
+    (f"+{grown:.1f} over its idle, goal <= +40: {'met' if grown <= 40 else 'missed'}" if grown is not None else "no figure")
+    + (f" (before: +{grown_before:.1f})" if grown_before is not None else ""))
+print(f"ratios now: idle {idle[0] / bare[0]:.2f}x the bare list; playing {playing[0] / gst[0]:.2f}x gst-play-1.0"
+      + (f"; before: {old[0][0] / bare[0]:.2f}x and {old[2][0] / gst[0]:.2f}x" if old[0] and old[2] else ""))
 PY
