@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 
 // The preview of an application icon beside the icon's name. The whole row, spacer
@@ -32,10 +31,9 @@ RowLayout {
             sourceSize: Qt.size(Math.ceil(60 * Screen.devicePixelRatio), Math.ceil(60 * Screen.devicePixelRatio))
             source: Kit.mainBundle.imageSource(root.previewImageName)
             // The rounded mask needs shaders; the software renderer shows square corners.
+            // The effect is in a file of its own, loaded only where it is drawn.
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: OpacityMask {
-                maskSource: Rectangle { width: 60; height: 60; radius: 14 }
-            }
+            layer.effect: layer.enabled ? Qt.createComponent("AppIconMask.qml") : null
         }
         Rectangle {
             anchors.fill: parent

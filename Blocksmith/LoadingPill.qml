@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 
 // The non-modal loading form: a small capsule at the top of the area with a spinner and
@@ -120,17 +119,9 @@ Item {
             color: KitStyle.secondarySystemBackground
             opacity: morph.opacityOf("LoadingWindow")
             transform: Matrix4x4 { matrix: morph.transformOf("LoadingWindow") }
-            // Radius 3, 3 down, black at 0.33. Shaders only; the software renderer
-            // draws the pill without it.
+            // Shaders only; the software renderer draws the pill without its shadow.
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: DropShadow {
-                radius: 3
-                samples: 7
-                horizontalOffset: 0
-                verticalOffset: 3
-                color: Qt.rgba(0, 0, 0, 0.33)
-                transparentBorder: true
-            }
+            layer.effect: layer.enabled ? Qt.createComponent("PillShadow.qml") : null
         }
 
         Row {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // The blurred picture of what lies under the now-playing strip. With shader effects a
 // blur of it; without them (the software scene graph) the same picture rendered at an
@@ -23,12 +22,12 @@ Item {
                                      : Qt.size(Math.max(1, Math.ceil(root.width / 8)), Math.max(1, Math.ceil(root.height / 8)))
         smooth: true
     }
+    // Qt's effects are in a file of their own, loaded only where shaders draw them:
+    // their module alone holds 8 MB and costs the first frame 40 ms.
     Loader {
         anchors.fill: parent
         active: root.hasShaders
-        sourceComponent: FastBlur {
-            radius: 32
-            source: beneath
-        }
+        source: "StripBlur.qml"
+        onLoaded: item.source = beneath
     }
 }

@@ -4,8 +4,8 @@
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     SonvaleApp app;
     return app.run();
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
@@ -20,14 +19,12 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: root.contentWidth
         Layout.bottomMargin: 4
-        DropShadow {
+        // Loaded only where shaders draw it (ArtworkShadow.qml).
+        Loader {
             anchors.fill: artwork
-            visible: artwork.hasShaders
-            source: artwork
-            radius: 10
-            samples: 21
-            color: Qt.rgba(0, 0, 0, 0.1)
-            cached: true
+            active: artwork.hasShaders
+            source: "ArtworkShadow.qml"
+            onLoaded: item.source = artwork
         }
         // With shader effects the shadow's cached picture holds the artwork too; the
         // item itself would draw it a second time in every frame.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
@@ -30,14 +29,12 @@ Item {
             Layout.preferredHeight: 40
             Layout.preferredWidth: Math.round(40 * artwork.aspectRatio)
             Layout.alignment: Qt.AlignVCenter
-            DropShadow {
+            // Loaded only where shaders draw it (ArtworkShadow.qml).
+            Loader {
                 anchors.fill: artwork
-                visible: artwork.hasShaders
-                source: artwork
-                radius: 10
-                samples: 21
-                color: Qt.rgba(0, 0, 0, 0.1)
-                cached: true
+                active: artwork.hasShaders
+                source: "ArtworkShadow.qml"
+                onLoaded: item.source = artwork
             }
             // With shader effects the shadow's cached picture holds the artwork too; the
             // item itself would draw it a second time in every frame.

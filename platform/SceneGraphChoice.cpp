@@ -52,4 +52,18 @@ Backend choose(const QProcessEnvironment &environment, const QString &renderNode
     return hasUsableRenderNode(renderNodeDirectory) ? Backend::platformDefault : Backend::software;
 }
 
+QList<std::pair<QString, QString>> environmentFor(Backend backend, const QProcessEnvironment &environment)
+{
+    const QString integration = QStringLiteral("QT_XCB_GL_INTEGRATION");
+    if (backend != Backend::software || environment.contains(integration))
+        return {};
+    return {{integration, QStringLiteral("none")}};
+}
+
+void prepareEnvironment(Backend backend, const QProcessEnvironment &environment)
+{
+    for (const auto &[name, value] : environmentFor(backend, environment))
+        qputenv(name.toLatin1().constData(), value.toUtf8());
+}
+
 } // namespace SceneGraphChoice

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Blocksmith
 import Sonvale
 
@@ -48,11 +47,15 @@ Item {
         radius: 10
         visible: false
     }
-    OpacityMask {
+    // Qt's effects are in a file of their own, loaded only where shaders draw them.
+    Loader {
         anchors.fill: parent
-        visible: root.rounds
-        source: pictures
-        maskSource: shape
+        active: root.rounds
+        source: "AlbumArtMask.qml"
+        onLoaded: {
+            item.source = pictures
+            item.maskSource = shape
+        }
     }
     Rectangle {
         anchors.fill: parent

@@ -1,5 +1,7 @@
 #include "viewers/LiveTextQueue.h"
 
+#include "platform/ProcessMemory.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -38,7 +40,10 @@ void LiveTextQueue::Ticket::cancel()
     m_cancelled.reset();
 }
 
-LiveTextQueue::LiveTextQueue(AnalyzerFactory factory) : m_factory(std::move(factory)) {}
+LiveTextQueue::LiveTextQueue(AnalyzerFactory factory, std::chrono::milliseconds keepUnused)
+    : m_factory(std::move(factory)), m_keepUnused(keepUnused)
+{
+}
 
 LiveTextQueue::~LiveTextQueue()
 {
@@ -93,7 +98,17 @@ void LiveTextQueue::run()
         Job job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            const auto woken = [this] { return m_stopping || !m_jobs.empty(); };
+            if (!analyzer) {
+                m_wake.wait(lock, woken);
+            } else if (!m_wake.wait_for(lock, m_keepUnused, woken)) {
+                lock.unlock();
+                analyzer.reset();
+                made = false;
+                // What the models held goes back to the system, not to this thread's heap.
+                ProcessMemory::trim();
+                continue;
+            }
             if (m_stopping)
                 return;
             job = std::move(m_jobs.front());

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,7 +16,10 @@
 // Live Text analysis, one job at a time: the recogniser is not safe for concurrent
 // use, and one analysis already takes the cores it can use. Jobs run in the order
 // they were asked for on one worker thread, which makes the analyzer on first use and
-// keeps it (its models load once).
+// keeps it while pictures keep coming; once it has gone unused for `keepUnused`, the
+// worker lets it go (its models hold tens of megabytes) and the next job makes it
+// again. The wait is the worker's own, so nothing of it needs the event loop or
+// holds the program up as it ends.
 //
 // A result reaches its viewer on the main thread, and only while that viewer exists
 // and still holds its ticket. A job whose ticket is gone before it starts is skipped;
@@ -26,7 +30,9 @@ public:
     using AnalyzerFactory = std::function<std::unique_ptr<ImageAnalyzer>()>;
     using Done = std::function<void(ImageAnalysisOutcome)>;
 
-    explicit LiveTextQueue(AnalyzerFactory factory);
+    static constexpr std::chrono::milliseconds kKeepUnused{60'000};
+
+    explicit LiveTextQueue(AnalyzerFactory factory, std::chrono::milliseconds keepUnused = kKeepUnused);
     // Stops the worker: queued jobs are dropped, a running one is asked to stop.
     ~LiveTextQueue();
     LiveTextQueue(const LiveTextQueue &) = delete;
@@ -70,6 +76,7 @@ private:
     void run();
 
     AnalyzerFactory m_factory;
+    const std::chrono::milliseconds m_keepUnused;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 
 // What lies under the strip, blurred: fully down to 80 % of its height, fading out
 // to nothing at its bottom edge. Takes no input. Without shader effects (the software
@@ -22,33 +21,11 @@ Item {
                                      : Qt.size(Math.max(1, Math.ceil(width / 8)), Math.max(1, Math.ceil(height / 8)))
         smooth: true
     }
+    // Qt's effects are in a file of their own, loaded only where shaders draw them.
     Loader {
         anchors.fill: parent
         active: root.hasShaders
-        sourceComponent: Item {
-            FastBlur {
-                id: blur
-                anchors.fill: parent
-                radius: 20
-                visible: false
-                source: beneath
-            }
-            LinearGradient {
-                id: mask
-                anchors.fill: parent
-                visible: false
-                start: Qt.point(0, 0)
-                end: Qt.point(0, root.height)
-                gradient: Gradient {
-                    GradientStop { position: 0.8; color: "black" }
-                    GradientStop { position: 1.0; color: "transparent" }
-                }
-            }
-            OpacityMask {
-                anchors.fill: parent
-                source: blur
-                maskSource: mask
-            }
-        }
+        source: "TopBlurEffect.qml"
+        onLoaded: item.source = beneath
     }
 }

@@ -29,6 +29,7 @@
 #include "model/ViewPath.h"
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
+#include "platform/ProcessMemory.h"
 #include "platform/SceneGraphChoice.h"
 #include "platform/TipStore.h"
 #include "platform/WorkThreads.h"
@@ -57,9 +58,13 @@ namespace {
 const char *const kUri = "Sonvale";
 }
 
-void SonvaleApp::chooseSceneGraph()
+void SonvaleApp::prepareProcess()
 {
-    if (SceneGraphChoice::choose(QProcessEnvironment::systemEnvironment()) == SceneGraphChoice::Backend::software)
+    ProcessMemory::configureAllocator();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const SceneGraphChoice::Backend backend = SceneGraphChoice::choose(environment);
+    SceneGraphChoice::prepareEnvironment(backend, environment);
+    if (backend == SceneGraphChoice::Backend::software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
@@ -104,8 +109,18 @@ SonvaleApp::~SonvaleApp()
 
 NavigationManager *SonvaleApp::navigationManager()
 {
-    if (!m_navigationManager)
+    if (!m_navigationManager) {
         m_navigationManager = new NavigationManager(this);
+        // A screen that goes (a viewer with its picture, pages or text, a tag editor)
+        // leaves what it held free in the allocator's heaps: handed back once it is gone.
+        for (NavigationPath *path : {m_navigationManager->filesTabPath(), m_navigationManager->moreTabPath()}) {
+            connect(path, &NavigationPath::changed, this, [path, shown = path->count()]() mutable {
+                if (path->count() < shown)
+                    ProcessMemory::trimSoon();
+                shown = path->count();
+            });
+        }
+    }
     return m_navigationManager;
 }
 

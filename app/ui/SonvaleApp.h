@@ -21,9 +21,11 @@ class SonvaleApp : public QObject
     Q_PROPERTY(bool firstFrameShown READ firstFrameShown NOTIFY firstFrameShownChanged)
 
 public:
-    // Before the first window: the software scene graph where OpenGL would be drawn
-    // on the CPU (platform/SceneGraphChoice.h); the user's QT_QUICK_BACKEND wins.
-    static void chooseSceneGraph();
+    // Before the application object: the allocator's settings
+    // (platform/ProcessMemory.h), and the software scene graph where OpenGL would be
+    // drawn on the CPU, with OpenGL left unloaded then (platform/SceneGraphChoice.h);
+    // the user's QT_QUICK_BACKEND wins.
+    static void prepareProcess();
 
     // Names the application and creates the four eager managers, in order.
     SonvaleApp();

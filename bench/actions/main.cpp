@@ -59,8 +59,8 @@ QPoint centreOf(QQuickItem *item)
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     const QStringList args = application.arguments();
     const bool menuMode = args.value(1) == QLatin1String("menu");
     const QString archiveName = args.value(2);

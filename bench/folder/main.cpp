@@ -9,6 +9,8 @@
 #include "app/ui/SonvaleApp.h"
 #include "managers/NavigationManager.h"
 
+#include "common/BareList.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -69,33 +71,12 @@ QQuickItem *findItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-const char kBareWindow[] = R"(
-import QtQuick
-import QtQuick.Controls
-ApplicationWindow {
-    width: 430; height: 860; visible: true
-    property int rows: 12000
-    function show() { loader.active = true }
-    function hide() { loader.active = false }
-    Loader {
-        id: loader
-        anchors.fill: parent
-        active: false
-        sourceComponent: ListView {
-            objectName: "benchList"
-            model: rows
-            delegate: Text { width: ListView.view.width; padding: 12; text: "Row " + index; font.pixelSize: 17 }
-        }
-    }
-}
-)";
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     const QStringList args = application.arguments();
     const bool bare = args.value(1) == QLatin1String("bare");
     const auto option = [&](const char *name, int fallback) {
@@ -111,7 +92,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine bareEngine;
     QQuickWindow *window = nullptr;
     if (bare) {
-        bareEngine.loadData(kBareWindow);
+        bareEngine.loadData(kBareListWindow);
         window = qobject_cast<QQuickWindow *>(bareEngine.rootObjects().value(0));
         if (window)
             window->setProperty("rows", rows);

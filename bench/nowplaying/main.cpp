@@ -118,8 +118,8 @@ void countFrames(QQuickWindow *window)
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     QStringList args = application.arguments().mid(1);
     const QString mode = args.value(0);
     if (!args.isEmpty())

@@ -13,9 +13,12 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer clock;
     clock.start();
-    QGuiApplication application(argc, argv);
-    if (SceneGraphChoice::choose(QProcessEnvironment::systemEnvironment()) == SceneGraphChoice::Backend::software)
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const SceneGraphChoice::Backend backend = SceneGraphChoice::choose(environment);
+    SceneGraphChoice::prepareEnvironment(backend, environment);
+    if (backend == SceneGraphChoice::Backend::software)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication application(argc, argv);
     QQmlApplicationEngine engine;
     engine.loadData("import QtQuick\nimport QtQuick.Controls\nApplicationWindow { width: 430; height: 860; visible: true }");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));

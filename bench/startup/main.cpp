@@ -18,8 +18,8 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer clock;
     clock.start();
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     const QStringList args = application.arguments();
     const bool bare = args.value(1) == QLatin1String("bare");
     const int shot = args.indexOf(QStringLiteral("--screenshot"));

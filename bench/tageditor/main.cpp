@@ -24,8 +24,8 @@ Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     const QStringList args = application.arguments().mid(1);
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: sonvale-tageditor-bench ALBUM FILE...\n");

@@ -142,8 +142,8 @@ bool writeText(const QString &path)
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     const QStringList args = application.arguments();
     const QString job = args.value(1);
     const QString mode = args.value(2);

@@ -17,8 +17,8 @@ Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
 
 int main(int argc, char *argv[])
 {
+    SonvaleApp::prepareProcess();
     QGuiApplication application(argc, argv);
-    SonvaleApp::chooseSceneGraph();
     SonvaleApp app;
     app.registerQmlTypes();
 

@@ -89,6 +89,34 @@ private Q_SLOTS:
         QCOMPARE(SceneGraphChoice::choose(env, nodeDir), expected);
     }
 
+    // With the software scene graph the process never loads an OpenGL driver, unless
+    // the user asked for an integration of their own.
+    void environmentForTheChoice_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QStringList>("expected"); // NAME=VALUE to set
+        QTest::newRow("software") << Backend::software << QStringList() << QStringList{QStringLiteral("QT_XCB_GL_INTEGRATION=none")};
+        QTest::newRow("software, the user's integration")
+            << Backend::software << QStringList{QStringLiteral("QT_XCB_GL_INTEGRATION=xcb_egl")} << QStringList();
+        QTest::newRow("software, the user's empty integration")
+            << Backend::software << QStringList{QStringLiteral("QT_XCB_GL_INTEGRATION=")} << QStringList();
+        QTest::newRow("the platform's scene graph") << Backend::platformDefault << QStringList() << QStringList();
+    }
+    void environmentForTheChoice()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QStringList, environment);
+        QFETCH(QStringList, expected);
+        QProcessEnvironment env;
+        for (const QString &pair : environment)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+        QStringList set;
+        for (const auto &[name, value] : SceneGraphChoice::environmentFor(backend, env))
+            set.append(name + QLatin1Char('=') + value);
+        QCOMPARE(set, expected);
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestSceneGraphChoice)

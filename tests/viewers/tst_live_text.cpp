@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSemaphore>
 #include <QtTest>
@@ -30,6 +31,7 @@ public:
         std::atomic<int> running{0};
         std::atomic<int> mostAtOnce{0};
         std::atomic<int> made{0};
+        std::atomic<int> released{0};
         QSemaphore *gate = nullptr;
         QList<RecognizedCode> codes;
         // In place of the line naming the file, when given.
@@ -37,6 +39,7 @@ public:
         bool fail = false;
     };
     explicit FakeAnalyzer(Log *log) : m_log(log) { ++log->made; }
+    ~FakeAnalyzer() override { ++m_log->released; }
 
     ImageAnalysisOutcome analyze(const QString &path, const std::function<bool()> &cancelled) override
     {
@@ -131,6 +134,53 @@ private Q_SLOTS:
             QCOMPARE(viewers[i]->lines()->count(), 1);
             QCOMPARE(viewers[i]->lines()->lines().first().text, names[int(i)]);
         }
+    }
+
+    // Unused for its time, the recogniser goes; the next picture makes it again and is
+    // analysed as the first was. The time is a tenth of a second here, a minute in use.
+    void theRecognizerGoesWhenUnusedAndComesBackForTheNextPicture()
+    {
+        FakeAnalyzer::Log log;
+        QSemaphore gate;
+        log.gate = &gate;
+        LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); }, std::chrono::milliseconds(100));
+        TemporaryFolder dir;
+        // Two pictures back to back: the second comes while the first is analysed, so
+        // the recogniser is never unused in between.
+        auto first = shownViewer(&queue, writePng(dir, QStringLiteral("first.png")));
+        auto second = shownViewer(&queue, writePng(dir, QStringLiteral("second.png")));
+        gate.release(2);
+        QTRY_COMPARE(second->analysisState(), ImageViewerModel::AnalysisState::finished);
+        QCOMPARE(first->analysisState(), ImageViewerModel::AnalysisState::finished);
+        QCOMPARE(log.made.load(), 1);
+        // Nothing comes: it goes, once.
+        QTRY_COMPARE(log.released.load(), 1);
+        QCOMPARE(log.made.load(), 1);
+
+        gate.release(1);
+        auto third = shownViewer(&queue, writePng(dir, QStringLiteral("third.png")));
+        QTRY_COMPARE(third->analysisState(), ImageViewerModel::AnalysisState::finished);
+        QCOMPARE(third->lines()->lines().first().text, QStringLiteral("third.png"));
+        QCOMPARE(log.made.load(), 2);
+        QCOMPARE(log.started, QStringList({"first.png", "second.png", "third.png"}));
+        QTRY_COMPARE(log.released.load(), 2);
+    }
+
+    // Kept for its time, and a queue that goes while it waits goes at once with it.
+    void aQueueThatGoesWhileKeepingTheRecognizerDoesNotWait()
+    {
+        FakeAnalyzer::Log log;
+        TemporaryFolder dir;
+        QElapsedTimer clock;
+        {
+            LiveTextQueue queue([&log] { return std::make_unique<FakeAnalyzer>(&log); }, std::chrono::hours(1));
+            auto viewer = shownViewer(&queue, writePng(dir, QStringLiteral("a.png")));
+            QTRY_COMPARE(viewer->analysisState(), ImageViewerModel::AnalysisState::finished);
+            QCOMPARE(log.released.load(), 0);
+            clock.start();
+        }
+        QCOMPARE(log.released.load(), 1);
+        QVERIFY(clock.elapsed() < 60'000);
     }
 
     void aResultForAGoneViewerIsDropped()

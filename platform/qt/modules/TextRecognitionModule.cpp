@@ -11,6 +11,10 @@
 #include <future>
 #include <memory>
 
+#if defined(_OPENMP)
+#include <omp.h>
+#endif
+
 namespace {
 
 // Words below this confidence are mostly texture read as letters.
@@ -67,7 +71,12 @@ struct CancelCheck {
 class TesseractRecognizer : public TextRecognizer
 {
 public:
-    ~TesseractRecognizer() override { m_api.End(); }
+    ~TesseractRecognizer() override
+    {
+        m_api.End();
+        // The dictionaries outlive End() in a cache of the library's own.
+        tesseract::TessBaseAPI::ClearPersistentCache();
+    }
     bool init(const char *languages) { return m_api.Init(nullptr, languages, tesseract::OEM_DEFAULT) == 0; }
     ImageAnalysis analyzeImage(const QImage &image, const std::function<bool()> &cancelled) override;
 
@@ -77,6 +86,13 @@ private:
 
 ImageAnalysis TesseractRecognizer::analyzeImage(const QImage &image, const std::function<bool()> &cancelled)
 {
+#if defined(_OPENMP)
+    // Tesseract's parallel loops run on this thread alone. Spread over every core they
+    // gain little on a quiet machine, and on a busy one their threads spin waiting for
+    // each other: a page took a minute and a hundred seconds of processor time instead
+    // of twelve seconds and four. Nor do a dozen threads' stacks stay behind.
+    omp_set_max_active_levels(0);
+#endif
     const QImage grey = image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
     auto codes = std::async(std::launch::async, [&grey] { return scanCodes(grey); });
 
