@@ -120,8 +120,10 @@ Item {
                 else
                     touch.move(0, view.zoomable, x, y).commit()
             }
-            compare(selection.selectedText, "Text reads\nwords in")
-            compare(findChild(view, "selectionHighlights").count, 2)
+            // Touch moves reach the items with the next frame (Qt Quick folds them
+            // together until then), so the selection is waited for.
+            tryCompare(selection, "selectedText", "Text reads\nwords in")
+            tryCompare(findChild(view, "selectionHighlights"), "count", 2)
             verify(!menu.opened)
             if (data.tag === "mouse")
                 mouseRelease(view.zoomable, to.x, to.y)
