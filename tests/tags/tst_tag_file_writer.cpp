@@ -142,6 +142,7 @@ private Q_SLOTS:
         const QByteArray tagA = tag(3, framesA, 0, 2048);
         const QByteArray tagB = tag(3, framesB, 0, 2048);
         for (int round = 0; round < 20; ++round) {
+            const QByteArray targetBefore = read(target);
             const QByteArray hardBefore = read(hardlink);
             auto a = QtConcurrent::run([&] { return TagFileWriter::replaceTag(symlink, tagA); });
             auto b = QtConcurrent::run([&] { return TagFileWriter::replaceTag(target, tagB); });
@@ -151,20 +152,27 @@ private Q_SLOTS:
             // Where the other name was replaced first, the file lost a name: its change
             // time moved, and it is not replaced either.
             const QString rc = c.result();
+            const QString outcome = QStringLiteral("round %1: “%2” “%3” “%4”").arg(round).arg(ra, rb, rc);
             for (const QString &r : {ra, rb, rc})
-                QVERIFY2(r.isEmpty() || r.contains(QStringLiteral("changed while it was being saved")), qPrintable(r));
-            QVERIFY(ra.isEmpty() || rb.isEmpty());
+                QVERIFY2(r.isEmpty() || r.contains(QStringLiteral("changed while it was being saved")), qPrintable(outcome));
+            // The first to be put in place finds its file as it read it; the other two
+            // may both fail, since a new file for the hard link changes theirs too.
+            QVERIFY2(ra.isEmpty() || rb.isEmpty() || rc.isEmpty(), qPrintable(outcome));
             // A save of a file with one name fits its tag into the room of the one
-            // before; one of a file with two makes a new file for its name.
+            // before; one of a file with two makes a new file for its name. Where both
+            // names of the file were saved, one after the other, the last one holds.
             const QByteArray now = read(target);
             const qsizetype room = now.size() - mpegAudio(200).size();
             const QByteArray nowA = inRoom(framesA, room) + mpegAudio(200);
             const QByteArray nowB = inRoom(framesB, room) + mpegAudio(200);
-            QVERIFY(now == nowA || now == nowB);
-            if (!ra.isEmpty())
-                QCOMPARE(now, nowB);
-            if (!rb.isEmpty())
+            if (ra.isEmpty() && rb.isEmpty())
+                QVERIFY2(now == nowA || now == nowB, qPrintable(outcome));
+            else if (ra.isEmpty())
                 QCOMPARE(now, nowA);
+            else if (rb.isEmpty())
+                QCOMPARE(now, nowB);
+            else
+                QCOMPARE(now, targetBefore);
             const QByteArray other = read(hardlink); // the replaced name holds a whole file
             QCOMPARE(other, rc.isEmpty() ? inRoom(framesA, other.size() - mpegAudio(200).size()) + mpegAudio(200) : hardBefore);
         }
