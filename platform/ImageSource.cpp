@@ -82,7 +82,7 @@ std::optional<Request> parse(const QString &id)
     else if (name == kindName(Kind::artwork))
         kind = Kind::artwork;
     else if (name == kindName(Kind::memory))
-        return id.size() > slash + 1 ? std::optional(Request{Kind::memory, id.mid(slash + 1)}) : std::nullopt;
+        kind = Kind::memory;
     else if (name == kindName(Kind::backdrop))
         kind = Kind::backdrop;
     else
@@ -100,6 +100,9 @@ std::optional<Request> parse(const QString &id)
         crop = shape[0] == QLatin1Char('c');
         payload = payload.left(corners);
     }
+    // A memory key is the number PictureMemory gave the bytes.
+    if (kind == Kind::memory)
+        return payload.isEmpty() ? std::nullopt : std::optional(Request{kind, payload.toString(), radius, crop});
     if (kind == Kind::backdrop) {
         const qsizetype end = payload.indexOf(QLatin1Char('/'));
         bool ok = false;

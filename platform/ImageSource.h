@@ -45,7 +45,7 @@ QString roundedArtwork(const QString &path, int radius);
 struct Request {
     Kind kind;
     QString path;
-    int radius = 0; // backdrop: the blur's; file and artwork: the corners'
+    int radius = 0; // backdrop: the blur's; file, artwork and memory: the corners'
     bool cropToBox = false;
 };
 // The provider's side: the id is the URL without "image://sonvale/".

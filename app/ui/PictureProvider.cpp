@@ -86,7 +86,9 @@ QImage load(const ImageSource::Request &request, const QSize &requested)
                             request.cropToBox);
     case ImageSource::Kind::memory: {
         const auto bytes = PictureMemory::find(request.path);
-        return bytes ? ImageDecoder::decodeData(*bytes, requested, fit) : QImage();
+        return bytes ? roundCorners(ImageDecoder::decodeData(*bytes, requested, fit), requested, request.radius,
+                                    request.cropToBox)
+                     : QImage();
     }
     case ImageSource::Kind::artwork:
         return roundCorners(loadArtwork(request.path, requested, fit), requested, request.radius, request.cropToBox);

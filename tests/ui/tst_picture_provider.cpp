@@ -206,25 +206,31 @@ private Q_SLOTS:
     // crop shows the box's shape, a fit the whole picture, the radius in box pixels.
     void roundsCornersInThePicture_data()
     {
+        QTest::addColumn<bool>("inMemory");
         QTest::addColumn<bool>("crop");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QPoint>("cutAway");
         QTest::addColumn<QPoint>("kept");
         // A 400 x 200 picture covers the 100 x 100 box at 200 x 100.
-        QTest::newRow("crop") << true << QSize(100, 100) << QPoint(1, 1) << QPoint(10, 0);
+        QTest::newRow("crop") << false << true << QSize(100, 100) << QPoint(1, 1) << QPoint(10, 0);
         // Fitted, it shows at half size: a radius of 10 box pixels is 20 of its own.
-        QTest::newRow("fit") << false << QSize(200, 100) << QPoint(3, 3) << QPoint(100, 0);
+        QTest::newRow("fit") << false << false << QSize(200, 100) << QPoint(3, 3) << QPoint(100, 0);
+        // The tag editor's picture, held in memory until it is saved.
+        QTest::newRow("crop, in memory") << true << true << QSize(100, 100) << QPoint(1, 1) << QPoint(10, 0);
     }
     void roundsCornersInThePicture()
     {
+        QFETCH(bool, inMemory);
         QFETCH(bool, crop);
         QFETCH(QSize, size);
         QFETCH(QPoint, cutAway);
         QFETCH(QPoint, kept);
         TemporaryFolder dir;
-        const QString path = writeFile(dir, "wide.png", solidPng(400, 200, Qt::blue));
+        const QByteArray bytes = solidPng(400, 200, Qt::blue);
+        const QString url = inMemory ? ImageSource::memory(PictureMemory::hold(bytes))
+                                     : ImageSource::file(writeFile(dir, "wide.png", bytes));
         PictureProvider provider;
-        const QImage image = fetch(provider, ImageSource::rounded(ImageSource::file(path), 10, crop), QSize(100, 100));
+        const QImage image = fetch(provider, ImageSource::rounded(url, 10, crop), QSize(100, 100));
         QCOMPARE(image.size(), size);
         for (const QPoint corner : {cutAway, QPoint(size.width() - 1 - cutAway.x(), cutAway.y()),
                                     QPoint(cutAway.x(), size.height() - 1 - cutAway.y()),
