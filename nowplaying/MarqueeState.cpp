@@ -112,10 +112,14 @@ void MarqueeState::setAnimate(bool animate)
 void MarqueeState::updateRunning()
 {
     const bool running = m_animate && scrolls() && passDuration() > 0;
-    if (running == m_running)
-        return;
-    m_running = running;
     MarqueeClock &clock = MarqueeClock::instance();
+    if (running == m_running) {
+        // New timing or width: the clock's next tick follows it.
+        if (running)
+            clock.subscribe(this);
+        return;
+    }
+    m_running = running;
     if (running) {
         m_runStart = clock.now();
         clock.subscribe(this);
@@ -143,6 +147,27 @@ void MarqueeState::advance(qint64 now)
 {
     if (m_running)
         setOffset(offsetAt(now - m_runStart));
+}
+
+qint64 MarqueeState::nextChangeAfter(qint64 now) const
+{
+    if (!m_running)
+        return -1;
+    const qint64 elapsed = std::max<qint64>(0, now - m_runStart);
+    const qint64 delay = startDelayMs();
+    const qint64 pass = passDuration();
+    const qint64 cycle = delay + pass;
+    const qint64 cycleStart = elapsed - elapsed % cycle;
+    const double current = offsetAt(elapsed);
+    // The next whole point of this pass, or the rest that starts the next one.
+    const qint64 into = qint64(std::ceil((1.0 - current) * double(pass) / travel()));
+    qint64 at = delay + into < cycle ? cycleStart + delay + into : cycleStart + cycle;
+    // Exactly the first millisecond of the change, whatever the rounding above.
+    while (at - 1 > elapsed && offsetAt(at - 1) != current)
+        --at;
+    for (const qint64 last = elapsed + cycle; at <= last && offsetAt(at) == current;)
+        ++at;
+    return at > elapsed + cycle ? -1 : m_runStart + at;
 }
 
 void MarqueeState::setOffset(double offset)

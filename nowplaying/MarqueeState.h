@@ -9,7 +9,8 @@
 // The scroll restarts from rest whenever the text changes; a change of width alone
 // switches the form at once. Each pass waits startDelay at rest, then moves both
 // copies left by the text's width and a gap of twice its height, in the time the
-// text's width takes at 30 points a second; in whole points, on the shared clock.
+// text's width takes at 30 points a second; in whole points, on the shared clock,
+// which wakes only for the ticks at which an offset changes.
 class MarqueeState : public QObject
 {
     Q_OBJECT
@@ -58,6 +59,9 @@ public:
     bool isRunning() const { return m_running; }
     // The clock's tick.
     void advance(qint64 now);
+    // When (on the clock's time line) the offset next changes after the time given,
+    // or -1 while the scroll does not run.
+    qint64 nextChangeAfter(qint64 now) const;
 
     // The view came on screen: the scroll runs when the text does not fit. Until the
     // view has been given a width the decision waits for it.

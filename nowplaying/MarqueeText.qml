@@ -76,8 +76,6 @@ Item {
         width: root.width + root.leftFade
         height: root.height
 
-        readonly property real offset: marquee.offset
-
         MarqueeStrip {
             objectName: "marqueeStrip"
             visible: !root.hasShaders
@@ -86,9 +84,10 @@ Item {
             text: root.text
             font: root.font
             color: root.color
-            // Still while hidden: a step would ask for a paint nobody sees.
-            offset: visible ? strip.offset : 0
-            travel: marquee.travel
+            // Still while hidden: a step would ask for a frame nobody sees. It follows
+            // the offset itself, with no binding to evaluate for a step.
+            marquee: visible ? root.marquee : null
+            travel: root.marquee.travel
             leftFade: root.leftFade
             rightFade: root.rightFade
         }
@@ -117,7 +116,8 @@ Item {
             visible: root.hasShaders
             readonly property var source: pictureTexture
             readonly property real stripWidth: width
-            readonly property real offset: visible ? strip.offset : 0
+            // Hidden, it reads no offset, so a step evaluates nothing here.
+            readonly property real offset: visible ? marquee.offset : 0
             readonly property real restX: root.leftFade
             readonly property real travel: marquee.travel
             readonly property real textureWidth: Math.ceil(marquee.travel)

@@ -5,6 +5,7 @@
 #include "app/ui/AccessibilityCover.h"
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
+#include "app/ui/LayerPicture.h"
 #include "app/ui/MarqueeStrip.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
@@ -187,6 +188,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
     qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
     qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");
+    qmlRegisterType<LayerPicture>(kUri, 1, 0, "LayerPicture");
     qmlRegisterType<AccessibilityCover>(kUri, 1, 0, "AccessibilityCover");
     qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
     qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));

@@ -65,25 +65,105 @@ private Q_SLOTS:
         QCOMPARE(marquee->passDuration(), 10000); // whatever its height
     }
 
+    void initTestCase()
+    {
+        // Time moves only when a test moves it.
+        MarqueeClock::instance().useManualTime(1000);
+    }
+
     void runsOnTheSharedClockOnlyWhileScrolling()
     {
+        MarqueeClock &clock = MarqueeClock::instance();
         const auto marquee = shown(QStringLiteral("A long title"), 300, 100);
         marquee->setStartDelay(0.05);
         QVERIFY(marquee->isRunning());
-        QVERIFY(MarqueeClock::instance().isRunning());
-        QTRY_VERIFY(marquee->offset() < 0);
+        QVERIFY(clock.isRunning());
+        clock.advanceTo(clock.now() + 200);
+        QVERIFY(marquee->offset() < 0);
         // A second line that fits adds nothing to the clock.
         const auto resting = shown(QStringLiteral("Short"), 50, 100);
         QVERIFY(!resting->isRunning());
         marquee->setAvailableWidth(400); // now it fits
         QVERIFY(!marquee->isRunning());
         QCOMPARE(marquee->offset(), 0.0);
-        QVERIFY(!MarqueeClock::instance().isRunning());
+        QVERIFY(!clock.isRunning());
+        QCOMPARE(clock.nextTick(), -1);
         marquee->setAvailableWidth(100);
         QVERIFY(marquee->isRunning()); // from rest again
         QCOMPARE(marquee->offset(), 0.0);
         marquee->disappear();
-        QVERIFY(!MarqueeClock::instance().isRunning());
+        QVERIFY(!clock.isRunning());
+    }
+
+    // The motion as the clock drives it: at rest through the pause, with no tick at
+    // all, then a whole-point step at each tick of the 30-a-second grid (one pass,
+    // the width and the gap, in the width's time at 30 points a second), and back to
+    // rest for the next pass.
+    void theClockMovesALineAtItsSpeedAndSleepsThroughThePause()
+    {
+        MarqueeClock &clock = MarqueeClock::instance();
+        clock.advanceTo((clock.now() / 100 + 1) * 100); // on a tick of the grid
+        const auto marquee = shown(QStringLiteral("A long title"), 300, 100); // 340 points in 10 s
+        const qint64 start = clock.now();
+        QCOMPARE(marquee->offset(), 0.0);
+        // Asleep until the first point of the pass is due.
+        QVERIFY(clock.nextTick() >= start + 1500);
+        QVERIFY(clock.nextTick() <= start + 1500 + 34 + 34);
+        QSignalSpy steps(marquee.get(), &MarqueeState::offsetChanged);
+        clock.advanceTo(start + 1499);
+        QCOMPARE(steps.count(), 0);
+
+        // One second into the pass: 34 points in 30 steps of one or two points.
+        QList<double> offsets;
+        connect(marquee.get(), &MarqueeState::offsetChanged, this, [&] { offsets.append(marquee->offset()); });
+        clock.advanceTo(start + 2500);
+        QCOMPARE(offsets.size(), 30);
+        QCOMPARE(marquee->offset(), -34.0);
+        double previous = 0;
+        for (double offset : std::as_const(offsets)) {
+            QCOMPARE(offset, std::floor(offset));
+            QVERIFY2(previous - offset >= 1 && previous - offset <= 2, qPrintable(QString::number(offset)));
+            previous = offset;
+        }
+        // Where the time line says, halfway through and at the end of the pass.
+        clock.advanceTo(start + 1500 + 5000);
+        QCOMPARE(marquee->offset(), -170.0);
+        clock.advanceTo(start + 1500 + 9900);
+        QCOMPARE(marquee->offset(), -336.0);
+        // Back at rest, and asleep through the next pause.
+        clock.advanceTo(start + 11500);
+        QCOMPARE(marquee->offset(), 0.0);
+        QVERIFY(clock.nextTick() >= start + 11500 + 1500);
+        steps.clear();
+        clock.advanceTo(start + 11500 + 1499);
+        QCOMPARE(steps.count(), 0);
+        clock.advanceTo(start + 11500 + 1600);
+        QVERIFY(marquee->offset() < 0);
+    }
+
+    void linesMoveInTheSameTicks()
+    {
+        MarqueeClock &clock = MarqueeClock::instance();
+        const auto title = shown(QStringLiteral("A long title"), 300, 100);
+        const auto artist = shown(QStringLiteral("A longer artist line"), 520, 100);
+        title->setStartDelay(0);
+        artist->setStartDelay(0);
+        QSignalSpy titleSteps(title.get(), &MarqueeState::offsetChanged);
+        QSignalSpy artistSteps(artist.get(), &MarqueeState::offsetChanged);
+        QList<qint64> ticks;
+        const qint64 end = clock.now() + 2000;
+        while (clock.nextTick() >= 0 && clock.nextTick() <= end) {
+            ticks.append(clock.nextTick());
+            clock.advanceTo(clock.nextTick());
+        }
+        // Both faster than the grid: each moves in every tick, 30 a second.
+        QVERIFY(ticks.size() >= 59 && ticks.size() <= 61);
+        QCOMPARE(titleSteps.count(), ticks.size());
+        QCOMPARE(artistSteps.count(), ticks.size());
+        for (qint64 tick : std::as_const(ticks)) {
+            const qint64 n = tick * 30 / 1000;
+            QCOMPARE(tick, (n * 1000 + 29) / 30); // on the grid
+        }
     }
 
     void aNewTextRestartsFromRest()
