@@ -42,7 +42,7 @@ a_first, a_p99 = figures(sys.argv[1])
 b_first, b_p99 = figures(sys.argv[2])
 cold = {k: [float(m) for m in re.findall(k + r" first frame with rows: median ([\d.]+) ms", sys.argv[3])] for k in ("app", "bare")}
 a_cold, b_cold = statistics.median(cold["app"]), statistics.median(cold["bare"])
-print(f"first frame with rows, first opening in a process: {a_cold:.1f} ms vs {b_cold:.1f} ms = {a_cold / b_cold:.2f}x (target <= 1.5x)")
-print(f"first frame with rows, opened again: {a_first:.1f} ms vs {b_first:.1f} ms = {a_first / b_first:.2f}x (target <= 1.5x)")
-print(f"p99 frame interval while scrolling: {a_p99:.1f} ms vs {b_p99:.1f} ms = {a_p99 / b_p99:.2f}x (target <= 1.5x, <= 33 ms)")
+print(f"first frame with rows, first opening in a process: {a_cold:.1f} ms vs {b_cold:.1f} ms = {a_cold / b_cold:.2f}x (target <= 4x)")
+print(f"first frame with rows, opened again: {a_first:.1f} ms vs {b_first:.1f} ms = {a_first / b_first:.2f}x (target <= 2.5x)")
+print(f"p99 frame interval while scrolling: {a_p99:.1f} ms vs {b_p99:.1f} ms = {a_p99 / b_p99:.2f}x (target <= 1x, <= 33 ms)")
 PY

@@ -10,7 +10,16 @@ import Sonvale
 // uncovered until it is tapped. A swipe is never also a tap. A screen reader finds
 // both actions on the row without a swipe. Every row asks for its menu by a long
 // press, a secondary click or the Menu key. A plain item with pointer handlers, not a
-// control: a folder of thousands of rows scrolls through a great many of them.
+// control: a folder of thousands of rows scrolls through a great many of them, and a
+// screen opens with a screenful made at once, so a row is as few items as it can be
+// and makes the rest (swipe button, thumbnail) only when they show.
+//
+// A file's row shows its picture, its name and its size; a folder's its picture, its
+// name and a chevron. The picture is the kind's icon until a thumbnail has arrived (MP3
+// files and images only), then the thumbnail with the icon as a badge in its lower
+// right corner. Thumbnails are decoded off the interface thread at 100 × 100 and kept
+// by the image layer, so a row that comes back on screen does not decode its picture
+// again while the file is unchanged.
 Item {
     id: row
 
@@ -42,7 +51,9 @@ Item {
 
     readonly property bool down: tap.pressed
     // The file's thumbnail has arrived and is shown in place of its icon.
-    readonly property bool thumbnailShown: !row.isFolder && content.item && content.item.showsThumbnail
+    readonly property bool thumbnailShown: !row.isFolder && pictureParts.item !== null && pictureParts.item.shown
+    // One screen lookup for the row's pictures and hairline.
+    readonly property real pixelRatio: Screen.devicePixelRatio
 
     width: ListView.view ? ListView.view.width : implicitWidth
     implicitHeight: Math.max(KitStyle.listRowHeight, content.implicitHeight + 16)
@@ -56,6 +67,29 @@ Item {
     function activate() {
         if (row.screen)
             row.screen.activate(row.index)
+    }
+
+    // A row that only flies past is not worth a decode, nor the items that show a
+    // thumbnail: both are asked for once it has stayed a moment (the list reuses rows,
+    // so this runs per file shown).
+    property string requestedSource: ""
+    onThumbnailSourceChanged: row.awaitThumbnail()
+    Component.onCompleted: row.awaitThumbnail()
+    function awaitThumbnail() {
+        row.requestedSource = ""
+        if (row.thumbnailSource !== "")
+            dwell.restart()
+        else
+            dwell.stop()
+    }
+    Timer {
+        id: dwell
+        interval: 80
+        onTriggered: {
+            // Made once; a reused row keeps them for the files it shows next.
+            pictureParts.active = true
+            row.requestedSource = row.thumbnailSource
+        }
     }
 
     // A tap, or a long press for the menu; a drag (the list's or a swipe) is neither.
@@ -151,33 +185,35 @@ Item {
     }
     // The two actions for a screen reader, at the edges they come from; they take no
     // pointer, so a tap on a closed row stays the row's.
+    function queueFromScreenReader(next) {
+        if (!row.screen)
+            return
+        row.screen.swipe.close()
+        if (next)
+            row.screen.playNext(row.index)
+        else
+            row.screen.playLast(row.index)
+    }
     Loader {
         active: row.isAudio
         anchors.fill: parent
         sourceComponent: Item {
-            Repeater {
-                model: [
-                    { key: "Shared.Play.Next", leading: true },
-                    { key: "Shared.Play.Last", leading: false },
-                ]
-                delegate: Item {
-                    required property var modelData
-                    objectName: modelData.leading ? "playNextAction" : "playLastAction"
-                    x: modelData.leading ? 0 : row.width - width
-                    width: row.actionWidth
-                    height: row.height
-                    Accessible.role: Accessible.Button
-                    Accessible.name: Kit.localizedString(modelData.key)
-                    Accessible.onPressAction: {
-                        if (!row.screen)
-                            return
-                        row.screen.swipe.close()
-                        if (modelData.leading)
-                            row.screen.playNext(row.index)
-                        else
-                            row.screen.playLast(row.index)
-                    }
-                }
+            Item {
+                objectName: "playNextAction"
+                width: row.actionWidth
+                height: row.height
+                Accessible.role: Accessible.Button
+                Accessible.name: Kit.localizedString("Shared.Play.Next")
+                Accessible.onPressAction: row.queueFromScreenReader(true)
+            }
+            Item {
+                objectName: "playLastAction"
+                x: row.width - width
+                width: row.actionWidth
+                height: row.height
+                Accessible.role: Accessible.Button
+                Accessible.name: Kit.localizedString("Shared.Play.Last")
+                Accessible.onPressAction: row.queueFromScreenReader(false)
             }
         }
     }
@@ -193,62 +229,135 @@ Item {
         row.swipeOffset = row.restingOffset
     }
 
+    // Everything the swipe moves, on the row's background, which covers the button
+    // behind it.
     Rectangle {
-        id: background
-        anchors.fill: parent
-        transform: Translate { x: row.swipeOffset }
+        width: row.width
+        height: row.height
+        x: row.swipeOffset
         color: KitStyle.cellBackground
+
         Rectangle {
             anchors.bottom: parent.bottom
             x: 60
             width: parent.width - x
-            height: 1 / Screen.devicePixelRatio
+            height: 1 / row.pixelRatio
             color: KitStyle.separator
         }
-    }
-    Loader {
-        id: content
-        anchors { left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16; verticalCenter: parent.verticalCenter }
-        transform: Translate { x: row.swipeOffset }
-        sourceComponent: row.isFolder ? folderContent : fileContent
-    }
-    // The pressed highlight lies over the content, so it tints the cut corners too.
-    Rectangle {
-        anchors.fill: parent
-        transform: Translate { x: row.swipeOffset }
-        color: KitStyle.cellPressed
-        visible: row.down
-    }
 
-    Component {
-        id: folderContent
         Item {
-            implicitHeight: folder.implicitHeight
-            implicitWidth: folder.implicitWidth + 20
-            ListFolderRow {
-                id: folder
-                anchors { left: parent.left; right: chevron.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                name: row.name
-            }
+            id: content
+            anchors { left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            height: implicitHeight
+            implicitHeight: Math.max(28, texts.implicitHeight)
+
             Image {
-                id: chevron
+                id: icon
+                anchors.verticalCenter: parent.verticalCenter
+                width: 28
+                height: 28
+                visible: !row.thumbnailShown
+                fillMode: Image.PreserveAspectFit
+                sourceSize: Qt.size(Math.ceil(28 * row.pixelRatio), Math.ceil(28 * row.pixelRatio))
+                // A folder in the system's cyan, in the light and the dark scheme.
+                source: row.isFolder ? Kit.iconSource("Folder", KitStyle.palette.window.hslLightness < 0.5 ? "#64d2ff" : "#32ade6")
+                                     : Assets.url(row.iconName)
+            }
+            Loader {
+                id: pictureParts
+                anchors.fill: icon
+                active: false
+                sourceComponent: Item {
+                    // The image layer serves the thumbnails; using it installs it in this engine.
+                    readonly property QtObject imageLayer: ImageSources
+                    readonly property bool shown: thumbnail.status === Image.Ready && thumbnail.implicitWidth > 0
+                    visible: shown
+                    opacity: shown ? 1 : 0
+                    Behavior on opacity { NumberAnimation { duration: 175 } }
+
+                    Image {
+                        id: thumbnail
+                        objectName: "fileThumbnail"
+                        anchors.fill: parent
+                        asynchronous: true
+                        cache: false // the image layer keeps it, for as long as the file is unchanged
+                        source: row.requestedSource
+                        sourceSize: Qt.size(100, 100)
+                        fillMode: Image.PreserveAspectCrop
+                        smooth: true
+                    }
+                    // Cuts the square corners away (a clip of its own would cost a layer per row).
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: parent.width + 12
+                        height: parent.height + 12
+                        radius: 12
+                        color: "transparent"
+                        border.width: 6
+                        border.color: KitStyle.cellBackground
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 6
+                        color: "transparent"
+                        border.width: 1 / 3
+                        border.color: KitStyle.primary
+                        opacity: 0.3
+                    }
+                    Image {
+                        anchors { right: parent.right; bottom: parent.bottom; rightMargin: -6; bottomMargin: -6 }
+                        width: 16
+                        height: 16
+                        fillMode: Image.PreserveAspectFit
+                        sourceSize: Qt.size(Math.ceil(16 * row.pixelRatio), Math.ceil(16 * row.pixelRatio))
+                        source: parent.shown ? Assets.url(row.iconName) : ""
+                    }
+                }
+            }
+
+            Column {
+                id: texts
+                // A folder's name stops short of the chevron.
+                anchors { left: icon.right; leftMargin: 16; right: parent.right; rightMargin: row.isFolder ? 20 : 0; verticalCenter: parent.verticalCenter }
+                spacing: 2
+
+                Text {
+                    width: parent.width
+                    text: row.name
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideMiddle
+                    font.pixelSize: KitStyle.bodySize
+                    color: KitStyle.primary
+                }
+                Text {
+                    width: parent.width
+                    visible: !row.isFolder
+                    text: row.sizeText
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideMiddle
+                    font.pixelSize: KitStyle.captionSize
+                    color: KitStyle.secondary
+                }
+            }
+
+            Image {
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 width: 12
                 height: 12
+                visible: row.isFolder
                 fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(Math.ceil(12 * Screen.devicePixelRatio), Math.ceil(12 * Screen.devicePixelRatio))
-                source: Kit.symbolSource("chevron.right", KitStyle.secondary)
+                sourceSize: Qt.size(Math.ceil(12 * row.pixelRatio), Math.ceil(12 * row.pixelRatio))
+                source: row.isFolder ? Kit.symbolSource("chevron.right", KitStyle.secondary) : ""
             }
         }
-    }
-    Component {
-        id: fileContent
-        ListFileRow {
-            name: row.name
-            sizeText: row.sizeText
-            icon: row.iconName
-            thumbnailSource: row.thumbnailSource
-            backgroundColor: KitStyle.cellBackground
+
+        // The pressed highlight lies over the content, so it tints the cut corners too.
+        Rectangle {
+            anchors.fill: parent
+            color: KitStyle.cellPressed
+            visible: row.down
         }
     }
 }

@@ -226,6 +226,42 @@ Item {
             verify(!broken.thumbnailShown)
         }
 
+        // Rows are reused as the list scrolls: a row that showed a thumbnail shows only
+        // its icon for a file that has none, and the thumbnails come back with their files.
+        function test_aReusedRowShowsOnlyItsOwnFilesPicture() {
+            for (let i = 0; i < 30; ++i) {
+                const n = String(i).padStart(2, "0")
+                TestFiles.copyFile(Qt.resolvedUrl("../../data/red-8x4.png"), "picture " + n + ".png")
+                TestFiles.makeFile("notes " + n + ".txt", 10)
+                TestFiles.makeFolder("folder " + n)
+            }
+            const view = openRoot()
+            const list = view.list
+            const shownRows = () => {
+                const rows = []
+                for (let i = 0; i < list.count; ++i) {
+                    const item = list.itemAtIndex(i)
+                    if (item && item.visible && item.y + item.height > list.contentY && item.y < list.contentY + list.height)
+                        rows.push(item)
+                }
+                return rows
+            }
+            const picturesShown = () => shownRows().filter(row => row.name.startsWith("picture"))
+                                                      .every(row => row.thumbnailShown)
+            // Down through folders, pictures and notes, and back up.
+            for (const at of [0, 25, 45, 70, list.count - 1, 40, 0]) {
+                list.positionViewAtIndex(at, ListView.Beginning)
+                waitForRendering(list)
+                tryVerify(picturesShown, 5000, "at row " + at)
+                const rows = shownRows()
+                verify(rows.length > 5)
+                for (const row of rows) {
+                    if (!row.name.startsWith("picture"))
+                        verify(!row.thumbnailShown, row.name + " at row " + at)
+                }
+            }
+        }
+
         function test_otherRowsDoNotSwipe() {
             TestFiles.makeFile("photo.png")
             const view = openRoot()
