@@ -51,7 +51,7 @@ Item {
 
     readonly property bool down: tap.pressed
     // The file's thumbnail has arrived and is shown in place of its icon.
-    readonly property bool thumbnailShown: !row.isFolder && pictureParts.item !== null && pictureParts.item.shown
+    readonly property bool thumbnailShown: !row.isFolder && content.item !== null && content.item.thumbnailShown === true
     // One screen lookup for the row's pictures and hairline.
     readonly property real pixelRatio: Screen.devicePixelRatio
 
@@ -87,7 +87,8 @@ Item {
         interval: 80
         onTriggered: {
             // Made once; a reused row keeps them for the files it shows next.
-            pictureParts.active = true
+            if (!row.isFolder && content.item)
+                content.item.makePictureParts()
             row.requestedSource = row.thumbnailSource
         }
     }
@@ -245,112 +246,21 @@ Item {
             color: KitStyle.separator
         }
 
-        Item {
+        // The row's content by its kind, made with the row; a reused row keeps it while
+        // it shows items of the same kind.
+        Loader {
             id: content
-            anchors { left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16; verticalCenter: parent.verticalCenter }
-            height: implicitHeight
-            implicitHeight: Math.max(28, texts.implicitHeight)
-
-            Image {
-                id: icon
-                anchors.verticalCenter: parent.verticalCenter
-                width: 28
-                height: 28
-                visible: !row.thumbnailShown
-                fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(Math.ceil(28 * row.pixelRatio), Math.ceil(28 * row.pixelRatio))
-                // A folder in the system's cyan, in the light and the dark scheme.
-                source: row.isFolder ? Kit.iconSource("Folder", KitStyle.palette.window.hslLightness < 0.5 ? "#64d2ff" : "#32ade6")
-                                     : Assets.url(row.iconName)
-            }
-            Loader {
-                id: pictureParts
-                anchors.fill: icon
-                active: false
-                sourceComponent: Item {
-                    // The image layer serves the thumbnails; using it installs it in this engine.
-                    readonly property QtObject imageLayer: ImageSources
-                    readonly property bool shown: thumbnail.status === Image.Ready && thumbnail.implicitWidth > 0
-                    visible: shown
-                    opacity: shown ? 1 : 0
-                    Behavior on opacity { NumberAnimation { duration: 175 } }
-
-                    Image {
-                        id: thumbnail
-                        objectName: "fileThumbnail"
-                        anchors.fill: parent
-                        asynchronous: true
-                        cache: false // the image layer keeps it, for as long as the file is unchanged
-                        source: row.requestedSource
-                        sourceSize: Qt.size(100, 100)
-                        fillMode: Image.PreserveAspectCrop
-                        smooth: true
-                    }
-                    // Cuts the square corners away (a clip of its own would cost a layer per row).
-                    Rectangle {
-                        anchors.centerIn: parent
-                        width: parent.width + 12
-                        height: parent.height + 12
-                        radius: 12
-                        color: "transparent"
-                        border.width: 6
-                        border.color: KitStyle.cellBackground
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: 6
-                        color: "transparent"
-                        border.width: 1 / 3
-                        border.color: KitStyle.primary
-                        opacity: 0.3
-                    }
-                    Image {
-                        anchors { right: parent.right; bottom: parent.bottom; rightMargin: -6; bottomMargin: -6 }
-                        width: 16
-                        height: 16
-                        fillMode: Image.PreserveAspectFit
-                        sourceSize: Qt.size(Math.ceil(16 * row.pixelRatio), Math.ceil(16 * row.pixelRatio))
-                        source: parent.shown ? Assets.url(row.iconName) : ""
-                    }
-                }
-            }
-
-            Column {
-                id: texts
-                // A folder's name stops short of the chevron.
-                anchors { left: icon.right; leftMargin: 16; right: parent.right; rightMargin: row.isFolder ? 20 : 0; verticalCenter: parent.verticalCenter }
-                spacing: 2
-
-                Text {
-                    width: parent.width
-                    text: row.name
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideMiddle
-                    font.pixelSize: KitStyle.bodySize
-                    color: KitStyle.primary
-                }
-                Text {
-                    width: parent.width
-                    visible: !row.isFolder
-                    text: row.sizeText
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideMiddle
-                    font.pixelSize: KitStyle.captionSize
-                    color: KitStyle.secondary
-                }
-            }
-
-            Image {
-                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                width: 12
-                height: 12
-                visible: row.isFolder
-                fillMode: Image.PreserveAspectFit
-                sourceSize: Qt.size(Math.ceil(12 * row.pixelRatio), Math.ceil(12 * row.pixelRatio))
-                source: row.isFolder ? Kit.symbolSource("chevron.right", KitStyle.secondary) : ""
-            }
+            anchors { left: parent.left; right: parent.right; leftMargin: 16; rightMargin: row.isFolder ? 36 : 16; verticalCenter: parent.verticalCenter }
+            sourceComponent: row.isFolder ? folderContent : fileContent
+        }
+        Image {
+            anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
+            width: 12
+            height: 12
+            visible: row.isFolder
+            fillMode: Image.PreserveAspectFit
+            sourceSize: Qt.size(Math.ceil(12 * row.pixelRatio), Math.ceil(12 * row.pixelRatio))
+            source: row.isFolder ? Kit.symbolSource("chevron.right", KitStyle.secondary) : ""
         }
 
         // The pressed highlight lies over the content, so it tints the cut corners too.
@@ -358,6 +268,24 @@ Item {
             anchors.fill: parent
             color: KitStyle.cellPressed
             visible: row.down
+        }
+    }
+
+    Component {
+        id: folderContent
+        ListFolderRow {
+            name: row.name
+            pixelRatio: row.pixelRatio
+        }
+    }
+    Component {
+        id: fileContent
+        ListFileRow {
+            name: row.name
+            sizeText: row.sizeText
+            iconName: row.iconName
+            thumbnailSource: row.requestedSource
+            pixelRatio: row.pixelRatio
         }
     }
 }
