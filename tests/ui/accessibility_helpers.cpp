@@ -1,6 +1,7 @@
 #include "accessibility_helpers.h"
 
 #include "app/ui/SonvaleApp.h"
+#include "platform/Bundle.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -70,4 +71,9 @@ QQuickWindow *loadPhoneWindow(SonvaleApp &app)
     if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitFor([&app] { return app.firstFrameShown(); }))
         return nullptr;
     return window;
+}
+
+QString localized(const char *key)
+{
+    return Bundle::main().localizedString(QString::fromLatin1(key));
 }

@@ -32,3 +32,6 @@ QQuickItem *rootView(QQuickWindow *window);
 // Loads the app's window at a phone's size and waits for its first frame; null when
 // it did not come.
 QQuickWindow *loadPhoneWindow(SonvaleApp &app);
+
+// The English text of a localisation key, as a control shows it.
+QString localized(const char *key);

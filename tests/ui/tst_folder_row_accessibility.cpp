@@ -7,7 +7,6 @@
 #include "managers/NavigationManager.h"
 #include "managers/NavigationPath.h"
 #include "model/ViewPath.h"
-#include "platform/Bundle.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -24,11 +23,6 @@ Q_IMPORT_QML_PLUGIN(SonvalePlugin)
 Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
 
 namespace {
-
-QString text(const char *key)
-{
-    return Bundle::main().localizedString(QString::fromLatin1(key));
-}
 
 // A row of the folder list as a screen reader meets it: its name and the names of
 // the controls inside it.
@@ -135,7 +129,7 @@ private Q_SLOTS:
             const QList<RowNode> rows = rowsOnScreen(m_window, m_names);
             for (const RowNode &row : rows) {
                 const QStringList expected = row.name.startsWith(QLatin1String("song"))
-                    ? QStringList{text("Shared.Play.Next"), text("Shared.Play.Last")}
+                    ? QStringList{localized("Shared.Play.Next"), localized("Shared.Play.Last")}
                     : QStringList{};
                 QCOMPARE(row.iface->role(), QAccessible::Button);
                 QVERIFY2(row.controls == expected, qPrintable(QStringLiteral("%1 at row %2: %3")
@@ -160,7 +154,7 @@ private Q_SLOTS:
         }
         QVERIFY(songs.size() >= 2);
         QAccessibleInterface *last = songs.last().iface->child(1);
-        QCOMPARE(last->text(QAccessible::Name), text("Shared.Play.Last"));
+        QCOMPARE(last->text(QAccessible::Name), localized("Shared.Play.Last"));
         last->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(player->queue().size(), 1);
         QCOMPARE(player->queue().first().name, songs.last().name);

@@ -4,7 +4,6 @@
 #include "managers/NavigationManager.h"
 #include "managers/NavigationPath.h"
 #include "model/ViewPath.h"
-#include "platform/Bundle.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -17,11 +16,6 @@ Q_IMPORT_QML_PLUGIN(SonvalePlugin)
 Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
 
 namespace {
-
-QString text(const char *key)
-{
-    return Bundle::main().localizedString(QString::fromLatin1(key));
-}
 
 using Node = AccessibleNode;
 
@@ -83,8 +77,8 @@ private Q_SLOTS:
     // the sheet is: a dialog named after it, with its Close control and the grabber.
     void nowPlayingSheetHidesWhatIsBehindIt()
     {
-        const QString onMyDevice = text("Shared.OnMyDevice");
-        const QString bar = text("NowPlaying.OpenSheet");
+        const QString onMyDevice = localized("Shared.OnMyDevice");
+        const QString bar = localized("NowPlaying.OpenSheet");
         QList<Node> nodes = showing(m_window);
         QVERIFY(has(nodes, QAccessible::Button, onMyDevice));
         QVERIFY(has(nodes, QAccessible::Button, bar));
@@ -97,11 +91,11 @@ private Q_SLOTS:
         nodes = showing(m_window);
         QVERIFY(!has(nodes, QAccessible::Button, onMyDevice));
         QVERIFY(!has(nodes, QAccessible::Button, bar));
-        QVERIFY(has(nodes, QAccessible::Dialog, text("ViewTitle.NowPlaying")));
-        const Node *close = find(nodes, QAccessible::Button, text("Shared.Close"));
+        QVERIFY(has(nodes, QAccessible::Dialog, localized("ViewTitle.NowPlaying")));
+        const Node *close = find(nodes, QAccessible::Button, localized("Shared.Close"));
         QVERIFY(close);
         QVERIFY(close->rect.width() >= 44 && close->rect.height() >= 44);
-        const Node *grabber = find(nodes, QAccessible::Button, text("Shared.SheetGrabber"));
+        const Node *grabber = find(nodes, QAccessible::Button, localized("Shared.SheetGrabber"));
         QVERIFY(grabber);
         QVERIFY(grabber->rect.height() >= 44);
         // Nothing behind the sheet answers a point on the screen either.
@@ -118,7 +112,7 @@ private Q_SLOTS:
 
     void moreSheetHidesWhatIsBehindIt()
     {
-        const QString onMyDevice = text("Shared.OnMyDevice");
+        const QString onMyDevice = localized("Shared.OnMyDevice");
         auto *more = m_window->findChild<QObject *>(QStringLiteral("moreButton"));
         QVERIFY(more);
         QVERIFY(QMetaObject::invokeMethod(more, "clicked"));
@@ -128,9 +122,9 @@ private Q_SLOTS:
 
         QList<Node> nodes = showing(m_window);
         QVERIFY(!has(nodes, QAccessible::Button, onMyDevice));
-        QVERIFY(!has(nodes, QAccessible::Button, text("NowPlaying.OpenSheet")));
-        QVERIFY(has(nodes, QAccessible::Button, text("Shared.Close")));
-        const Node *grabber = find(nodes, QAccessible::Button, text("Shared.SheetGrabber"));
+        QVERIFY(!has(nodes, QAccessible::Button, localized("NowPlaying.OpenSheet")));
+        QVERIFY(has(nodes, QAccessible::Button, localized("Shared.Close")));
+        const Node *grabber = find(nodes, QAccessible::Button, localized("Shared.SheetGrabber"));
         QVERIFY(grabber);
         QVERIFY(grabber->rect.height() >= 44);
 
@@ -145,7 +139,7 @@ private Q_SLOTS:
     {
         NavigationPath &files = *m_app->navigationManager()->filesTabPath();
         files.append(ViewPath::fileBrowser(std::nullopt, StorageLocation::local));
-        const QString back = text("Shared.Back");
+        const QString back = localized("Shared.Back");
         QTRY_VERIFY(has(showing(m_window), QAccessible::Button, back));
         auto *stack = m_window->findChild<QObject *>(QStringLiteral("filesStack"));
         QObject *screen = stack->property("currentItem").value<QObject *>()->property("screen").value<QObject *>();
@@ -158,9 +152,9 @@ private Q_SLOTS:
 
         QList<Node> nodes = showing(m_window);
         QVERIFY(!has(nodes, QAccessible::Button, back));
-        QVERIFY(!has(nodes, QAccessible::Button, text("NowPlaying.OpenSheet")));
-        QVERIFY(has(nodes, QAccessible::Dialog, text("Alert.ExtractingZIP.Error.Title")));
-        QVERIFY(has(nodes, QAccessible::Button, text("Shared.OK")));
+        QVERIFY(!has(nodes, QAccessible::Button, localized("NowPlaying.OpenSheet")));
+        QVERIFY(has(nodes, QAccessible::Dialog, localized("Alert.ExtractingZIP.Error.Title")));
+        QVERIFY(has(nodes, QAccessible::Button, localized("Shared.OK")));
 
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!alert->property("visible").toBool());

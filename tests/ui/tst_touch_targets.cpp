@@ -8,7 +8,6 @@
 #include "managers/NavigationPath.h"
 #include "model/ViewPath.h"
 #include "picture_helpers.h"
-#include "platform/Bundle.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -67,11 +66,6 @@ std::optional<AccessibleNode> findNode(QQuickWindow *window, QAccessible::Role r
             return n;
     }
     return std::nullopt;
-}
-
-QString text(const char *key)
-{
-    return Bundle::main().localizedString(QString::fromLatin1(key));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -153,7 +147,7 @@ class TestTouchTargets : public QObject
     {
         openRowMenu();
         // As a screen reader chooses it: the entries may still be taking their places.
-        QVERIFY(pressNode(m_window, QAccessible::MenuItem, text(key)));
+        QVERIFY(pressNode(m_window, QAccessible::MenuItem, localized(key)));
     }
     QObject *folderState() { return currentScreen()->property("screen").value<QObject *>()->property("state").value<QObject *>(); }
     void openTagEditor(const ViewPath &value)
@@ -261,7 +255,7 @@ private Q_SLOTS:
         case ExtractionCard:
             openRoot();
             folderState()->setProperty("isExtractingZIP", true);
-            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Cancel")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, localized("Shared.Cancel")));
             break;
         case MoreSheet:
         case Licences:
@@ -269,7 +263,7 @@ private Q_SLOTS:
             QTRY_VERIFY(named("moreSheet") && named("moreSheet")->property("opened").toBool());
             if (screen == Licences) {
                 m_app->navigationManager()->moreTabPath()->append(ViewPath::moreAttributions());
-                QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+                QTRY_VERIFY(findNode(m_window, QAccessible::Button, localized("Shared.Back")));
             }
             break;
         case NowPlayingBar:
@@ -280,7 +274,7 @@ private Q_SLOTS:
             if (screen == NowPlayingSheet) {
                 m_root->setProperty("isNowPlayingSheetPresented", true);
                 QTRY_VERIFY(named("nowPlayingSheet")->property("opened").toBool());
-                QTRY_VERIFY(findNode(m_window, QAccessible::Slider, text("NowPlaying.Seek")));
+                QTRY_VERIFY(findNode(m_window, QAccessible::Slider, localized("NowPlaying.Seek")));
             }
             break;
         case TagEditorOne:
@@ -291,22 +285,22 @@ private Q_SLOTS:
             break;
         case TagEditorKeyboardBar:
             openTagEditor(ViewPath::tagEditorSingle(m_song));
-            click(findNode(m_window, QAccessible::EditableText, text("Tag.Title")));
-            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Done")));
+            click(findNode(m_window, QAccessible::EditableText, localized("Tag.Title")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, localized("Shared.Done")));
             break;
         case PictureMenu:
             openTagEditor(ViewPath::tagEditorSingle(m_song));
             QVERIFY(QMetaObject::invokeMethod(named("albumArtMore"), "clicked"));
-            QTRY_VERIFY(findNode(m_window, QAccessible::MenuItem, text("TagEditor.SelectAlbumArt.FromFiles")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::MenuItem, localized("TagEditor.SelectAlbumArt.FromFiles")));
             break;
         case ImageViewer:
             files().append(ViewPath::imageViewer(m_picture));
-            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, localized("Shared.Back")));
             break;
         case TextViewer:
         case TextMenu:
             files().append(ViewPath::textViewer(m_notes));
-            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, localized("Shared.Back")));
             if (screen == TextMenu) {
                 QTest::mouseClick(m_window, Qt::RightButton, {}, QPoint(100, 200));
                 QTRY_VERIFY(named("textMenu") && named("textMenu")->property("opened").toBool());
@@ -314,7 +308,7 @@ private Q_SLOTS:
             break;
         case PdfViewer:
             files().append(ViewPath::pdfViewer(m_pdf));
-            QTRY_VERIFY(findNode(m_window, QAccessible::Button, text("Shared.Back")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, localized("Shared.Back")));
             break;
         }
         const QStringList small = tooSmall(m_window);
