@@ -109,7 +109,8 @@ QList<Entry> FBContextMenuModel::entriesFor(const FilesystemObject &item)
 
 void FBContextMenuModel::build(int row)
 {
-    const FilesystemObject *item = m_screen ? m_screen->rows()->item(row) : nullptr;
+    // No menu while the folder is being deleted.
+    const FilesystemObject *item = m_screen && !m_screen->isDeleting() ? m_screen->rows()->item(row) : nullptr;
     if (!item) {
         beginResetModel();
         m_item.reset();
@@ -176,7 +177,7 @@ QVariantMap FBContextMenuModel::at(int index) const
 
 void FBContextMenuModel::trigger(int index)
 {
-    if (index < 0 || index >= m_entries.size() || !m_item || !m_screen)
+    if (index < 0 || index >= m_entries.size() || !m_item || !m_screen || m_screen->isDeleting())
         return;
     FolderScreen *screen = m_screen;
     MediaPlayerManager *player = screen->mediaPlayer();

@@ -61,12 +61,16 @@ void FolderScreen::setFileManager(FilesystemManager *manager)
     if (m_fileManager == manager)
         return;
     disconnect(m_locationConnection);
+    disconnect(m_deletionsConnection);
     m_fileManager = manager;
     if (manager) {
         // Every live folder screen follows the storage location.
         m_locationConnection = connect(manager, &FilesystemManager::storageLocationChanged, this,
                                        [this] { storageLocationChanged(m_fileManager->storageLocation()); });
+        m_deletionsConnection = connect(manager, &FilesystemManager::deletionsChanged, this,
+                                        &FolderScreen::deletionsChanged);
     }
+    updateIsDeleting();
     Q_EMIT fileManagerChanged();
     Q_EMIT titleChanged();
 }
@@ -94,6 +98,7 @@ void FolderScreen::setViewPath(const ViewPath &value)
     Q_EMIT viewPathChanged();
     Q_EMIT titleChanged();
     changeEmptyState(before);
+    updateIsDeleting();
 }
 
 QString FolderScreen::title() const
@@ -219,6 +224,8 @@ void FolderScreen::showListing(SharedListing listing)
         Q_EMIT listingChanged();
     m_state.setIsInitialLoadCompleted(true);
     changeEmptyState(before);
+    if (std::exchange(m_listsAfterDeletion, false))
+        updateIsDeleting();
 }
 
 void FolderScreen::storageLocationChanged(StorageLocation location)
@@ -239,10 +246,13 @@ void FolderScreen::storageLocationChanged(StorageLocation location)
     }
     Q_EMIT titleChanged();
     refreshFiles();
+    updateIsDeleting();
 }
 
 void FolderScreen::playAll()
 {
+    if (m_isDeleting)
+        return;
     if (!m_mediaPlayer)
         return;
     m_mediaPlayer->stopAndClearQueue();
@@ -255,6 +265,8 @@ void FolderScreen::playAll()
 
 void FolderScreen::shuffleAll()
 {
+    if (m_isDeleting)
+        return;
     if (!m_mediaPlayer)
         return;
     m_mediaPlayer->stopAndClearQueue();
@@ -289,6 +301,8 @@ void FolderScreen::appendToFilesPath(const ViewPath &value)
 
 void FolderScreen::activate(int row)
 {
+    if (m_isDeleting)
+        return;
     const FilesystemObject *item = m_rows.item(row);
     if (!item)
         return;
@@ -313,18 +327,24 @@ void FolderScreen::activate(int row)
 
 void FolderScreen::playNext(int row)
 {
+    if (m_isDeleting)
+        return;
     if (const FSFile *file = audioFileAt(row); file && m_mediaPlayer)
         m_mediaPlayer->playNext(FSFile(*file));
 }
 
 void FolderScreen::playLast(int row)
 {
+    if (m_isDeleting)
+        return;
     if (const FSFile *file = audioFileAt(row); file && m_mediaPlayer)
         m_mediaPlayer->playLast(FSFile(*file));
 }
 
 void FolderScreen::requestRename(int row)
 {
+    if (m_isDeleting)
+        return;
     const FilesystemObject *item = m_rows.item(row);
     if (!item)
         return;
@@ -336,12 +356,16 @@ void FolderScreen::requestRename(int row)
 
 void FolderScreen::requestDelete(int row)
 {
+    if (m_isDeleting)
+        return;
     if (const FilesystemObject *item = m_rows.item(row))
         m_state.requestDeletion(*item);
 }
 
 void FolderScreen::renameFile()
 {
+    if (m_isDeleting)
+        return;
     // A copy: the listing that follows may replace what the state refers to.
     if (const std::optional<FSFile> file = m_state.fileBeingRenamed(); file && m_fileManager) {
         const QString failure = m_fileManager->renameFile(*file, m_state.newFileName());
@@ -352,6 +376,8 @@ void FolderScreen::renameFile()
 
 void FolderScreen::renameDirectory()
 {
+    if (m_isDeleting)
+        return;
     if (const std::optional<FSDirectory> directory = m_state.directoryBeingRenamed(); directory && m_fileManager) {
         const QString failure = m_fileManager->renameDirectory(directory->path, m_state.newDirectoryName());
         refreshFiles();
@@ -361,11 +387,59 @@ void FolderScreen::renameDirectory()
 
 void FolderScreen::deleteItem()
 {
+    if (m_isDeleting)
+        return;
     if (const std::optional<FilesystemObject> item = m_state.fileOrDirectoryBeingDeleted(); item && m_fileManager) {
-        const QString failure = m_fileManager->deleteItem(*item);
-        refreshFiles();
-        reportFailure(QStringLiteral("Alert.DeleteFile.Error.Title"), failure);
+        // A big tree goes off the main thread, the screen busy until the folder is
+        // listed again; the outcome is the same as at once.
+        m_awaitsDeletion = true;
+        m_fileManager->deleteItem(*item, this, [this](const QString &failure) {
+            m_awaitsDeletion = false;
+            listAfterDeletion();
+            reportFailure(QStringLiteral("Alert.DeleteFile.Error.Title"), failure);
+        });
     }
+}
+
+std::optional<QString> FolderScreen::folderPath() const
+{
+    if (currentDirectory())
+        return currentDirectory()->path;
+    return m_fileManager ? m_fileManager->directory() : std::nullopt;
+}
+
+void FolderScreen::deletionsChanged()
+{
+    // Another screen's delete in this folder (one left meanwhile) has ended: what is
+    // shown may still hold the item.
+    if (m_isDeleting && !m_awaitsDeletion && !m_listsAfterDeletion) {
+        const std::optional<QString> folder = folderPath();
+        if (!folder || !m_fileManager->isDeleting(*folder)) {
+            listAfterDeletion();
+            return;
+        }
+    }
+    updateIsDeleting();
+}
+
+void FolderScreen::listAfterDeletion()
+{
+    m_listsAfterDeletion = true;
+    refreshFiles();
+    if (!isListing())
+        m_listsAfterDeletion = false;
+    updateIsDeleting();
+}
+
+void FolderScreen::updateIsDeleting()
+{
+    const std::optional<QString> folder = folderPath();
+    const bool deleting = m_awaitsDeletion || m_listsAfterDeletion
+        || (m_fileManager && folder && m_fileManager->isDeleting(*folder));
+    if (deleting == m_isDeleting)
+        return;
+    m_isDeleting = deleting;
+    Q_EMIT isDeletingChanged();
 }
 
 void FolderScreen::reportFailure(const QString &titleKey, const QString &description)
@@ -421,11 +495,15 @@ QList<FSFile> FolderScreen::mp3Files() const
 
 void FolderScreen::editAllTags()
 {
+    if (m_isDeleting)
+        return;
     appendToFilesPath(ViewPath::tagEditorMultiple(mp3Files()));
 }
 
 void FolderScreen::extractZIP(const FSFile &file)
 {
+    if (m_isDeleting)
+        return;
     Q_EMIT extractionRequested(file);
     if (m_extraction && m_extraction->isActive())
         return;

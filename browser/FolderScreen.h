@@ -45,6 +45,10 @@ class FolderScreen : public QObject
     Q_PROPERTY(FolderRows *rows READ rows CONSTANT)
     // The delete prompt's message, naming the item in place of every "%1".
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY deleteMessageChanged)
+    // A delete in this folder (or of it) is under way: the loading card covers the
+    // rows and every action of the screen is refused until it has ended and the
+    // folder shows what is left.
+    Q_PROPERTY(bool isDeleting READ isDeleting NOTIFY isDeletingChanged)
     Q_PROPERTY(qreal scrollOffset READ scrollOffset NOTIFY titleGeometryChanged)
     Q_PROPERTY(qreal heightOfTitle READ heightOfTitle NOTIFY titleGeometryChanged)
     Q_PROPERTY(bool isLargeTitleVisible READ isLargeTitleVisible NOTIFY titleVisibilityChanged)
@@ -126,6 +130,7 @@ public:
     Q_INVOKABLE void cancelDirectoryRename();
     Q_INVOKABLE void cancelDeletion();
     QString deleteMessage() const;
+    bool isDeleting() const { return m_isDeleting; }
 
     // The tag section's button: the listing's MP3 files, in listing order, to the
     // tag editor.
@@ -166,6 +171,7 @@ Q_SIGNALS:
     void titleGeometryChanged();
     void titleVisibilityChanged();
     void deleteMessageChanged();
+    void isDeletingChanged();
     // Every tap or menu entry that asks for an archive's extraction, started or not.
     void extractionRequested(const FSFile &file);
 
@@ -179,17 +185,25 @@ private:
     // A rename or delete failed: its description goes to the error alert.
     void reportFailure(const QString &titleKey, const QString &description);
     void presentFailureOnceThePromptsClose();
+    std::optional<QString> folderPath() const;
+    void deletionsChanged();
+    void listAfterDeletion();
+    void updateIsDeleting();
 
     QPointer<FilesystemManager> m_fileManager;
     QPointer<MediaPlayerManager> m_mediaPlayer;
     QPointer<NavigationManager> m_navigationManager;
     QMetaObject::Connection m_locationConnection;
+    QMetaObject::Connection m_deletionsConnection;
     ViewPath m_viewPath = ViewPath::fileBrowser(std::nullopt, std::nullopt);
     FBState m_state{this};
     TipState m_noFilesTip{kNoFilesTipId, "FileBrowser.Tip.NoFiles.Title", "FileBrowser.Tip.NoFiles.Text",
                           "questionmark.folder.fill", this};
     FBSwipeActions m_swipe{this};
     bool m_isFailurePending = false;
+    bool m_isDeleting = false;
+    bool m_awaitsDeletion = false; // this screen's delete has not reported yet
+    bool m_listsAfterDeletion = false; // the listing after a delete is still being made
     FolderRows m_rows{this};
     QPointer<ExtractionJob> m_extraction;
     std::function<void()> m_cancelListing; // set while a listing is made off the main thread

@@ -271,6 +271,8 @@ Item {
         sourceComponent: FBContextMenu {}
     }
     function openContextMenu(row, rowItem, x, y) {
+        if (screen.isDeleting)
+            return
         contextMenu.active = true
         contextMenu.item.openFor(screen, row, rowItem, x, y)
     }
@@ -324,6 +326,24 @@ Item {
         onConfirmChosen: screen.deleteItem()
         onCancelChosen: screen.cancelDeletion()
         onDismissed: screen.state.isDeletingFileOrDirectory = false
+    }
+
+    // While a delete in this folder runs: the kit's loading card over the rows, which
+    // takes every tap, and says what is under way.
+    Loader {
+        id: deletionCard
+        objectName: "deletionCard"
+        anchors.fill: parent
+        z: 1000
+        active: screen.isDeleting
+        sourceComponent: Item {
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: Kit.Kit.localizedString("Alert.DeletingFile.Title")
+            Kit.LoadingOverlay {
+                anchors.fill: parent
+                headerText: "Alert.DeletingFile.Title"
+            }
+        }
     }
 
     // The extraction's progress card over the list while the archive is extracted.

@@ -10,7 +10,9 @@
 #include "platform/FileCoordinator.h"
 #include "platform/MainThread.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
@@ -251,13 +253,61 @@ QString FilesystemManager::renameDirectory(const QString &path, const QString &n
 QString FilesystemManager::deleteItem(const FilesystemObject &item)
 {
     forgetRecent();
+    return removeAndReport(item.path());
+}
+
+void FilesystemManager::deleteItem(const FilesystemObject &item, QObject *context,
+                                   std::function<void(const QString &)> onDeleted)
+{
+    const QString path = item.path();
+    if (PosixFiles::holdsAtMost(path, m_removedAtOnce)) {
+        const QString failure = deleteItem(item);
+        onDeleted(failure);
+        return;
+    }
+    forgetRecent();
+    m_deletions.append(path);
+    Q_EMIT deletionsChanged();
+    WorkThreads::pool()->start([path, gate = m_removalGate, keeper = MainThread::Guard(this), manager = this,
+                                guard = MainThread::Guard(context), onDeleted = std::move(onDeleted)]() mutable {
+        if (gate)
+            gate(path);
+        // Printed here: the line is not lost when the program ends meanwhile.
+        const QString failure = removeAndReport(path);
+        // The callback goes with the result, so that it is destroyed on the main thread.
+        keeper.post([manager, path, failure, guard = std::move(guard), onDeleted = std::move(onDeleted)] {
+            // Listings made while the tree went are not kept.
+            manager->forgetRecent();
+            manager->m_deletions.removeOne(path);
+            Q_EMIT manager->deletionsChanged();
+            if (guard.isAlive())
+                onDeleted(failure);
+        });
+    });
+}
+
+bool FilesystemManager::isDeleting(const QString &folder) const
+{
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    return std::any_of(m_deletions.cbegin(), m_deletions.cend(), [&](const QString &item) {
+        QString parent = parentFolderPath(item);
+        if (parent.size() > 1)
+            parent.chop(1);
+        return parent == f || item == f || f.startsWith(item + QLatin1Char('/'));
+    });
+}
+
+QString FilesystemManager::removeAndReport(const QString &path)
+{
     QString failed;
-    const int err = PosixFiles::removeItem(item.path(), &failed);
+    const int err = PosixFiles::removeItem(path, &failed);
     if (!err)
         return {};
-    const QString name = PosixFiles::displayName(item.path());
+    const QString name = PosixFiles::displayName(path);
     // A folder removed in part: the line names what inside it stopped the removal.
-    const QString inside = failed.startsWith(item.path() + QLatin1Char('/')) ? failed.mid(item.path().size() + 1) : QString();
+    const QString inside = failed.startsWith(path + QLatin1Char('/')) ? failed.mid(path.size() + 1) : QString();
     return reportFailure(QStringLiteral("Error occurred while deleting file: "),
                          inside.isEmpty() ? PosixFiles::describe(err, PosixFiles::Action::remove, name)
                                           : PosixFiles::describeInside(err, PosixFiles::Action::remove, name, inside));

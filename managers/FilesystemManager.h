@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +18,8 @@ class ListingWorkers;
 class ZipExtraction;
 
 // The program's single point of access to the file system. Every operation runs on
-// the main thread and prints its failures; only extraction works off it.
+// the main thread and prints its failures; only extraction, big listings and the
+// removal of big trees work off it.
 class FilesystemManager : public QObject
 {
     Q_OBJECT
@@ -85,6 +87,22 @@ public:
     Q_INVOKABLE QString renameFile(const FSFile &file, const QString &newName);
     Q_INVOKABLE QString renameDirectory(const QString &path, const QString &newName);
     QString deleteItem(const FilesystemObject &item);
+    // deleteItem() for a screen that must not wait for a big tree. An item of at most
+    // removedAtOnce() entries, everything in it counted, is removed before this returns;
+    // a bigger one on the program's work threads. The failure line is printed as
+    // deleteItem() prints it, and then onDeleted runs on the main thread with the
+    // description, while `context` exists. Until then isDeleting() holds for the
+    // folder of the item, the item and everything in it; deletionsChanged() comes as a
+    // delete off the main thread starts and as it ends, just before its onDeleted.
+    // At exit the work threads finish the removal before the program ends.
+    void deleteItem(const FilesystemObject &item, QObject *context, std::function<void(const QString &)> onDeleted);
+    bool isDeleting(const QString &folder) const;
+    // A few dozen removals stay well within a frame, also on a slow disk.
+    static constexpr qsizetype kRemovedAtOnce = 64;
+    qsizetype removedAtOnce() const { return m_removedAtOnce; }
+    void setRemovedAtOnce(qsizetype entries) { m_removedAtOnce = entries; }
+    // For tests: runs on the work thread, with the item's path, before it is removed.
+    void setRemovalGate(std::function<void(const QString &path)> gate) { m_removalGate = std::move(gate); }
     Q_INVOKABLE void createDirectory(const QString &path);
 
     // Writes the empty placeholder file into the documents folder and, under file
@@ -117,10 +135,14 @@ public:
 Q_SIGNALS:
     void storageLocationChanged();
     void extractionProgressChanged();
+    void deletionsChanged();
 
 private:
     friend class ZipExtraction;
     void publishExtractionProgress(std::shared_ptr<ExtractionProgress> progress);
+    // Removes the item and prints the failure line; its description, "" when it went.
+    // Any thread.
+    static QString removeAndReport(const QString &path);
     ExtractionWorkers &extractionWorkers() { return *m_extractionWorkers; }
 
     std::optional<QString> m_directory;
@@ -132,6 +154,9 @@ private:
     std::unique_ptr<ExtractionWorkers> m_extractionWorkers;
     qsizetype m_listedAtOnce = kListedAtOnce;
     std::function<void(const QString &)> m_listingGate;
+    qsizetype m_removedAtOnce = kRemovedAtOnce;
+    std::function<void(const QString &)> m_removalGate;
+    QStringList m_deletions; // the items being removed off the main thread
     struct RecentListing {
         QString path;
         SharedListing listing;

@@ -412,6 +412,53 @@ int removeItem(const QString &path, QString *failedItem)
     return err;
 }
 
+namespace {
+
+// Counts the entries below the folder open at `dirfd` (which this closes) into
+// *count, until it passes `most`.
+void countContents(int dirfd, qsizetype most, qsizetype *count)
+{
+    DIR *dir = fdopendir(dirfd);
+    if (!dir) {
+        close(dirfd);
+        return;
+    }
+    while (*count <= most) {
+        const dirent *entry = readdir(dir);
+        if (!entry)
+            break;
+        const char *n = entry->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+            continue;
+        ++*count;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            isFolder = fstatat(dirfd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (!isFolder || *count > most)
+            continue;
+        const int sub = openat(dirfd, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0)
+            countContents(sub, most, count);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+bool holdsAtMost(const QString &path, qsizetype entries)
+{
+    const QByteArray p = nativePath(path);
+    qsizetype count = 1;
+    if (!p.isEmpty()) {
+        const int fd = open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            countContents(fd, entries, &count);
+    }
+    return count <= entries;
+}
+
 int makePath(const QString &path)
 {
     const QByteArray p = nativePath(path);

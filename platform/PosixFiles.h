@@ -67,6 +67,11 @@ int moveWithoutReplacing(const QString &from, const QString &to);
 // not be removed (`path` itself, or something inside it).
 int removeItem(const QString &path, QString *failedItem = nullptr);
 
+// Whether the item at `path`, counted with everything in it (links not followed),
+// is at most `entries` items; it stops counting one past. A folder that cannot be
+// read counts as itself alone, and nothing at all as one item.
+bool holdsAtMost(const QString &path, qsizetype entries);
+
 // Creates the folder and any missing folders above it.
 int makePath(const QString &path);
 

@@ -18,9 +18,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QGuiApplication>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 #include <unistd.h>
 
@@ -180,6 +183,37 @@ FSFile archiveRow(Rig &rig, FolderScreen &screen, const QString &name)
 {
     return screen.files()[size_t(rig.rowOf(screen, name))].file();
 }
+
+// Holds the removal of a big tree on its work thread, before anything is removed,
+// until the test opens the gate: the test decides what happens while it runs.
+class RemovalGate
+{
+public:
+    explicit RemovalGate(FilesystemManager &manager)
+    {
+        manager.setRemovalGate([state = m_state](const QString &) {
+            ++state->holding;
+            state->arrived.release();
+            // Bounded, so that a removal that came to the main thread shows as a failure.
+            state->open.tryAcquire(1, 5000);
+            --state->holding;
+        });
+    }
+    // A test that fails half-way must not leave the thread waiting.
+    ~RemovalGate() { open(); }
+    bool waitForWorker() { return m_state->arrived.tryAcquire(1, 10000); }
+    int waiting() const { return m_state->arrived.available(); }
+    bool isHolding() const { return m_state->holding > 0; }
+    void open() { m_state->open.release(1000); }
+
+private:
+    struct State {
+        QSemaphore arrived;
+        QSemaphore open;
+        std::atomic<int> holding{0};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 } // namespace
 
@@ -484,6 +518,129 @@ private Q_SLOTS:
         screen->deleteItem();
         QCOMPARE(rig.names(*screen), QStringList{"Outside"});
         QCOMPARE(readFile(rig.documents + "/Outside/keep.mp3"), QByteArray("keep"));
+    }
+
+    // A tree too big to remove at once goes off the interface thread: the main thread
+    // answers meanwhile, the screen is busy and refuses every other action; then the
+    // row goes, the folder is listed again, and a failure is printed and shown as for
+    // a small delete.
+    void aBigDeleteLeavesTheInterfaceThreadFree_data()
+    {
+        QTest::addColumn<bool>("goneMeanwhile"); // another program removes the tree first
+        QTest::newRow("removed") << false;
+        QTest::newRow("fails") << true;
+    }
+    void aBigDeleteLeavesTheInterfaceThreadFree()
+    {
+        QFETCH(bool, goneMeanwhile);
+        Rig rig;
+        FakeClock clock;
+        for (const char *name : {"Box/a.txt", "Box/b.txt", "Box/Inner/c.txt"})
+            file(rig.documents, name);
+        file(rig.documents, "song.mp3");
+        writeFile(rig.documents + "/Live.zip", buildZip({{"one.txt", "1"}}));
+        rig.files->setRemovedAtOnce(4); // Box holds five entries, itself counted
+        RemovalGate gate(*rig.files);
+        auto screen = rig.listedRoot();
+        FBState &state = *screen->state();
+        QSignalSpy busy(screen.get(), &FolderScreen::isDeletingChanged);
+        rig.trigger(*screen, "Box", "Shared.Delete");
+        screen->deleteItem();
+        state.setIsDeletingFileOrDirectory(false); // the prompt closes
+        QVERIFY(gate.waitForWorker());
+        QVERIFY(screen->isDeleting());
+        QCOMPARE(busy.count(), 1);
+        if (goneMeanwhile)
+            BrowserFixture::remove(rig.documents + "/Box");
+
+        // The main thread answers while the removal is held.
+        bool answered = false;
+        QTimer::singleShot(0, screen.get(), [&answered] { answered = true; });
+        QTRY_VERIFY(answered);
+        QVERIFY(gate.isHolding());
+        QVERIFY(screen->isDeleting());
+        QCOMPARE(PosixFiles::itemExists(rig.documents + "/Box"), !goneMeanwhile);
+
+        // Nothing else starts on the folder: not by a tap, a swipe, a menu or a key.
+        const QStringList before{"Box", "song", "Live"};
+        QCOMPARE(rig.names(*screen), before);
+        const int song = rig.rowOf(*screen, "song");
+        screen->activate(song);
+        screen->playNext(song);
+        screen->playAll();
+        QVERIFY(rig.player.queue().isEmpty());
+        screen->activate(rig.rowOf(*screen, "Live"));
+        screen->extractZIP(archiveRow(rig, *screen, "Live"));
+        QVERIFY(!state.isExtractingZIP());
+        QVERIFY(!PosixFiles::itemExists(rig.documents + "/Live"));
+        screen->requestRename(song);
+        QVERIFY(!state.isRenamingFile());
+        QCOMPARE(rig.menuOf(*screen, "song"), QStringList());
+        screen->requestDelete(song);
+        QVERIFY(!state.isDeletingFileOrDirectory());
+        screen->deleteItem(); // the prompt's Yes again
+        QCOMPARE(gate.waiting(), 0);
+        QVERIFY(PosixFiles::itemExists(rig.documents + "/song.mp3"));
+        screen->activate(rig.rowOf(*screen, "Box"));
+        QCOMPARE(rig.navigation.filesTabPath()->count(), 0);
+        QCOMPARE(rig.names(*screen), before);
+        QVERIFY(rig.console.lines().filter("Error occurred").isEmpty());
+        QVERIFY(gate.isHolding());
+
+        gate.open();
+        QTRY_VERIFY(!screen->isDeleting());
+        QCOMPARE(busy.count(), 2);
+        QCOMPARE(rig.names(*screen), (QStringList{"song", "Live"}));
+        QVERIFY(!PosixFiles::itemExists(rig.documents + "/Box"));
+        const QStringList errors = rig.console.lines().filter("Error occurred");
+        const QString reason = "“Box” couldn’t be removed because it doesn’t exist.";
+        QCOMPARE(errors, goneMeanwhile ? QStringList{"Error occurred while deleting file: " + reason} : QStringList());
+        clock.runAll();
+        QCOMPARE(state.isErrorAlertPresenting(), goneMeanwhile);
+        if (goneMeanwhile) {
+            QCOMPARE(state.errorTitle(), QStringLiteral("Alert.DeleteFile.Error.Title"));
+            QCOMPARE(state.errorText(), reason);
+        }
+        // The screen acts again.
+        screen->requestRename(rig.rowOf(*screen, "song"));
+        QVERIFY(state.isRenamingFile());
+    }
+
+    // The user left the screen while a delete ran and came back, or went into the
+    // folder being deleted: those screens wait for it too, and then show what is left.
+    // The screen that started it hears nothing more.
+    void screensOpenedMeanwhileWaitForTheDelete()
+    {
+        Rig rig;
+        for (const char *name : {"Box/a.txt", "Box/Inner/b.txt", "Box/Inner/c.txt"})
+            file(rig.documents, name);
+        file(rig.documents, "song.mp3");
+        rig.files->setRemovedAtOnce(1);
+        RemovalGate gate(*rig.files);
+        auto first = rig.listedRoot();
+        rig.trigger(*first, "Box", "Shared.Delete");
+        first->deleteItem();
+        QVERIFY(gate.waitForWorker());
+        first.reset();
+
+        auto again = rig.listedRoot();
+        QVERIFY(again->isDeleting());
+        QCOMPARE(rig.names(*again), (QStringList{"Box", "song"}));
+        FolderScreen inside(rig.files.get(), &rig.player, &rig.navigation,
+                            ViewPath::fileBrowser(FSDirectory{"Inner", rig.documents + "/Box/Inner", {}}, std::nullopt));
+        inside.onAppear();
+        QVERIFY(inside.isDeleting());
+        file(rig.documents, "Other/d.txt");
+        FolderScreen elsewhere(rig.files.get(), &rig.player, &rig.navigation,
+                               ViewPath::fileBrowser(FSDirectory{"Other", rig.documents + "/Other", {}}, std::nullopt));
+        QVERIFY(!elsewhere.isDeleting());
+
+        gate.open();
+        QTRY_VERIFY(!again->isDeleting());
+        QCOMPARE(rig.names(*again), (QStringList{"Other", "song"}));
+        QVERIFY(!inside.isDeleting());
+        QCOMPARE(rig.names(inside), QStringList());
+        QVERIFY(!PosixFiles::itemExists(rig.documents + "/Box"));
     }
 
     void extractionCompletes()

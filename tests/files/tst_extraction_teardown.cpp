@@ -2,10 +2,13 @@
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "platform/MainThread.h"
+#include "platform/PosixFiles.h"
 #include "zip_helpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
@@ -50,6 +53,41 @@ void extractThenEnd(int argc, char **argv, const QByteArray &archiveBytes, TextE
     delete manager;
 }
 
+// Opens the removal's gate once the application object has begun to go.
+QSemaphore *g_applicationGoing = nullptr;
+void openRemovalGate()
+{
+    g_applicationGoing->release();
+}
+
+// The program ends while a big delete runs: the window and the file manager have
+// gone, and the removal goes on as the application object goes. The program still
+// ends, with the tree removed.
+void deleteThenEnd(int argc, char **argv)
+{
+    TemporaryFolder tmp;
+    const QString tree = tmp.filePath(QStringLiteral("Tree"));
+    for (const char *name : {"a.txt", "Inner/b.txt"}) {
+        QDir().mkpath(QFileInfo(tree + QLatin1Char('/') + QLatin1String(name)).path());
+        writeFile(tree + QLatin1Char('/') + QLatin1String(name), "x");
+    }
+    QSemaphore going;
+    g_applicationGoing = &going;
+    {
+        QCoreApplication app(argc, argv);
+        auto *manager = new FilesystemManager;
+        manager->setRemovedAtOnce(0);
+        manager->setRemovalGate([&going](const QString &) { going.tryAcquire(1, 30000); });
+        QObject screen;
+        manager->deleteItem(FSDirectory{QStringLiteral("Tree"), tree, {}}, &screen,
+                            [](const QString &) { std::printf("reported\n"); });
+        // After the work threads' own: it runs before they are waited for.
+        qAddPostRoutine(openRemovalGate);
+        delete manager;
+    }
+    std::printf("removed: %s\n", PosixFiles::itemExists(tree) ? "no" : "yes");
+}
+
 int runChild(const QByteArray &scenario, int argc, char **argv)
 {
     TestSandbox sandbox;
@@ -67,6 +105,8 @@ int runChild(const QByteArray &scenario, int argc, char **argv)
                                       "because it isn’t a ZIP archive."));
     } else if (scenario == "error reported") {
         extractThenEnd(argc, argv, "not an archive", TextEncoding::utf8);
+    } else if (scenario == "delete under way") {
+        deleteThenEnd(argc, argv);
     } else if (scenario == "owner released by deleteLater") {
         QCoreApplication app(argc, argv);
         auto destroyed = std::make_shared<bool>(false);
@@ -110,6 +150,7 @@ private Q_SLOTS:
         QTest::newRow("empty archive") << QByteArray("empty") << QByteArray("ended\n");
         QTest::newRow("error queued") << QByteArray("failed UTF-8") << QByteArray("ended\n");
         QTest::newRow("error reported") << QByteArray("error reported") << QByteArray("ended\n");
+        QTest::newRow("delete under way") << QByteArray("delete under way") << QByteArray("removed: yes\nended\n");
         QTest::newRow("owner released by deleteLater")
             << QByteArray("owner released by deleteLater") << QByteArray("released: yes\nended\n");
         // What the first application left is dropped, and the second one runs its own.

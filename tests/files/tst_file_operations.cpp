@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest>
 #include <cerrno>
 #include <fcntl.h>
@@ -299,6 +300,37 @@ private Q_SLOTS:
         ConsoleCapture console;
         manager.deleteItem(FSDirectory{QStringLiteral("Link to outside"), tmp.filePath(QStringLiteral("Link to outside")), {}});
         manager.deleteItem(FSDirectory{QStringLiteral("Folder"), tmp.filePath(QStringLiteral("Folder")), {}});
+        QVERIFY(console.lines().isEmpty());
+        QCOMPARE(contents(tmp.path()), QStringList(QStringLiteral("Outside/")));
+        QCOMPARE(readFile(tmp.filePath(QStringLiteral("Outside/keep/precious.mp3"))), QByteArray("precious"));
+    }
+
+    // The same for the delete of a screen: a link is counted as itself, not as what it
+    // points to (one link goes at once), and a folder too big to go at once goes on a
+    // work thread without following the links it holds.
+    void screenDeleteNeverFollowsLinks()
+    {
+        TemporaryFolder tmp;
+        QDir(tmp.path()).mkpath(QStringLiteral("Outside/keep"));
+        writeFile(tmp.filePath(QStringLiteral("Outside/keep/precious.mp3")), "precious");
+        QDir(tmp.path()).mkpath(QStringLiteral("Folder"));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("Outside")), tmp.filePath(QStringLiteral("Link to outside"))));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("Outside")), tmp.filePath(QStringLiteral("Folder/inner link"))));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("Outside/keep")), tmp.filePath(QStringLiteral("Folder/keep link"))));
+        FilesystemManager manager;
+        manager.setRemovedAtOnce(1);
+        ConsoleCapture console;
+        QStringList outcomes;
+        manager.deleteItem(FSDirectory{QStringLiteral("Link to outside"), tmp.filePath(QStringLiteral("Link to outside")), {}},
+                           &manager, [&](const QString &failure) { outcomes << "link:" + failure; });
+        QCOMPARE(outcomes, QStringList("link:"));
+        QSignalSpy deletions(&manager, &FilesystemManager::deletionsChanged);
+        manager.deleteItem(FSDirectory{QStringLiteral("Folder"), tmp.filePath(QStringLiteral("Folder")), {}}, &manager,
+                           [&](const QString &failure) { outcomes << "folder:" + failure; });
+        QVERIFY(manager.isDeleting(tmp.path()));
+        QTRY_COMPARE(outcomes, (QStringList{"link:", "folder:"}));
+        QCOMPARE(deletions.count(), 2);
+        QVERIFY(!manager.isDeleting(tmp.path()));
         QVERIFY(console.lines().isEmpty());
         QCOMPARE(contents(tmp.path()), QStringList(QStringLiteral("Outside/")));
         QCOMPARE(readFile(tmp.filePath(QStringLiteral("Outside/keep/precious.mp3"))), QByteArray("precious"));
