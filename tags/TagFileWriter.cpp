@@ -316,6 +316,7 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_taken = std::exchange(other.m_taken, 0);
         m_durable = other.m_durable;
         m_failure = other.m_failure;
+        m_leftAs = other.m_leftAs;
     }
     return *this;
 }

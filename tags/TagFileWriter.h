@@ -81,6 +81,9 @@ public:
     const QString &path() const { return m_path; }
     // Why prepare or commit failed; none while it has not.
     Failure failure() const { return m_failure; }
+    // The file as a failed write in place left it, its old bytes back: a second
+    // attempt checks against this, since the write of its own moved the file's times.
+    const std::optional<FileStamp> &leftAs() const { return m_leftAs; }
 
 private:
     friend std::vector<QString> commit(std::vector<Replacement *> batch);
@@ -105,6 +108,7 @@ private:
     qint64 m_taken = 0; // room the new file or journal took from a test's Room
     bool m_durable = false;
     Failure m_failure = Failure::none;
+    std::optional<FileStamp> m_leftAs;
 };
 
 // Puts the prepared files in place: makes the bytes of those not yet durable reach

@@ -6,6 +6,7 @@
 #include "tags/TagJournal.h"
 #include "tags/TagSaveBatch.h"
 #include "tags/TagFileReader.h"
+#include "tags/TagSaver.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -454,6 +455,62 @@ private Q_SLOTS:
             QVERIFY2(result.contains(QStringLiteral("“f.mp3”")) && result.contains(QString::fromLocal8Bit(std::strerror(error))),
                      qPrintable(result));
             QCOMPARE(read(file), oldFile());
+        }
+    }
+
+    // A write of the new tag that fails midway (a full copy-on-write volume, a disk
+    // error) is settled at once: the file holds its old bytes and its modification
+    // time again, no journal is left, and the save, tried once more, names that
+    // fault, not a change of the file (the failed write of its own moved its times).
+    void failedWriteNamedAndSettled_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("lines"); // failure lines: one for each attempt
+        QTest::newRow("no room midway") << Step::halfWritten << ENOSPC << QStringLiteral("there isn’t enough space") << 2;
+        QTest::newRow("quota midway") << Step::halfWritten << EDQUOT << QStringLiteral("there isn’t enough space") << 2;
+        QTest::newRow("I/O error midway") << Step::halfWritten << EIO << QString::fromLocal8Bit(std::strerror(EIO)) << 2;
+        QTest::newRow("I/O error on the flush") << Step::flushed << EIO << QString::fromLocal8Bit(std::strerror(EIO)) << 2;
+        QTest::newRow("volume read-only midway") << Step::halfWritten << EROFS << QStringLiteral("the volume is read only") << 1;
+    }
+    void failedWriteNamedAndSettled()
+    {
+        QFETCH(Step, step);
+        QFETCH(int, error);
+        QFETCH(QString, named);
+        QFETCH(int, lines);
+        const QString file = path(QStringLiteral("f.mp3"));
+        QVERIFY(write(file, oldFile()));
+        const Stat was = statOf(file);
+        const TagFileReader::Result before = TagFileReader::read(file);
+        QCOMPARE(before.kind, TagFileReader::Result::Kind::tagged);
+        std::atomic<int> failedWrites{0};
+        TagFileWriter::setStepHook([&](Step at, const QString &) {
+            if (at != step)
+                return 0;
+            ++failedWrites;
+            return error;
+        });
+        Tag edit;
+        edit.album = QStringLiteral("New album");
+        ConsoleCapture console;
+        const bool saved = TagSaver::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
+                                             edit, true, before.snapshot);
+        TagFileWriter::setStepHook(nullptr);
+        QVERIFY(!saved);
+        QCOMPARE(failedWrites.load(), lines); // the second attempt wrote in place too
+        QCOMPARE(read(file), oldFile());
+        QCOMPARE(journals(), QStringList()); // settled, not left for the next start
+        const Stat now = statOf(file);
+        QCOMPARE(now.st.st_ino, was.st.st_ino);
+        QCOMPARE(now.st.st_mtim.tv_sec, was.st.st_mtim.tv_sec);
+        QCOMPARE(now.st.st_mtim.tv_nsec, was.st.st_mtim.tv_nsec);
+        const QStringList failures = console.lines().filter(QStringLiteral("Error occurred while saving tag"));
+        QCOMPARE(failures.size(), lines);
+        for (const QString &line : failures) {
+            QVERIFY2(line.contains(named) && line.contains(QStringLiteral("“f.mp3”")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("changed")), qPrintable(line));
         }
     }
 

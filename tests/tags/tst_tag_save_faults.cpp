@@ -269,6 +269,9 @@ private Q_SLOTS:
         QVERIFY(!lines.contains(QStringLiteral("Attempting to initialize tag...")));
         if (written) {
             QVERIFY(count(lines, kAttempt) >= m_files.size());
+            // A file that found no room at first and was saved when tried again: its
+            // first failure is not the outcome, and is not printed.
+            QVERIFY2(count(lines, QStringLiteral("Error occurred while saving tag")) == 0, qPrintable(lines.join(u'|')));
         } else {
             QCOMPARE(count(lines, kAttempt), attempts * m_files.size());
             for (const FSFile &f : m_files) {
