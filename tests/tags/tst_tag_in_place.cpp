@@ -514,6 +514,42 @@ private Q_SLOTS:
         }
     }
 
+    // A kill just before a new file is renamed over its original leaves the new file
+    // beside it; the next start removes it, though no save writes into that folder,
+    // and leaves one that a running save holds.
+    void newFileOfAKilledSaveGoesAtStart()
+    {
+        const QString file = path(QStringLiteral("tight.mp3"));
+        const QByteArray tight = tag(3, frame(3, "TIT2", latin1("Old")), 0, 0) + m_audio; // no room: saved by rename
+        QVERIFY(write(file, tight));
+        {
+            Kill kill(Step::replacing);
+            QVERIFY(!TagFileWriter::replaceTag(file, newTag()).isEmpty());
+            QVERIFY(kill.killed);
+        }
+        QCOMPARE(temporaries().size(), 1);
+        QCOMPARE(journals().size(), 1); // the note of it
+        QCOMPARE(read(file), tight);
+
+        const QString held = path(QStringLiteral("held.mp3"));
+        QVERIFY(write(held, tight));
+        QString error;
+        TagFileWriter::Replacement running =
+            TagFileWriter::Replacement::prepare(held, newTag(), TagFileWriter::Durability::perFile, &error);
+        QVERIFY2(running.isValid() && !running.inPlace(), qPrintable(error));
+        QCOMPARE(temporaries().size(), 2);
+
+        TagJournal::recover(); // what the next start does
+        QCOMPARE(temporaries().size(), 1); // the running save's
+        QCOMPARE(journals().size(), 1);
+        QCOMPARE(read(file), tight);
+        std::vector<TagFileWriter::Replacement *> batch{&running};
+        QCOMPARE(TagFileWriter::commit(batch).front(), QString());
+        QCOMPARE(read(held), newTag() + m_audio);
+        QCOMPARE(temporaries(), QStringList());
+        QCOMPARE(journals(), QStringList());
+    }
+
     // The next batch save recovers what a killed one left, before it writes anything,
     // also for a file in another folder.
     void nextSaveRecovers()
