@@ -178,15 +178,17 @@ int copyRange(int from, qint64 offset, const Output &to, qint64 length)
     return 0;
 }
 
-// A batch holds a descriptor for each of its new files until they are in place: as
-// many as the system lets this process have, not only the usual first 1,024.
+// A batch holds a descriptor for each of its new files until they are in place: up
+// to 65,536 where the system allows them, not only the usual first 1,024 (beyond
+// what it allows, a file is saved again alone once the others are in place).
 void allowManyFiles()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         rlimit limit {};
-        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-            limit.rlim_cur = limit.rlim_max;
+        const rlim_t wanted = 65536;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
+            limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
             ::setrlimit(RLIMIT_NOFILE, &limit);
         }
     });
@@ -386,7 +388,9 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
         return failed;
     };
     const auto failWith = [&](int e) {
-        if (kind != Failure::refused || kindOf(e) == Failure::noRoom)
+        // Too many files open at once (a batch holds each new file until it is in
+        // place): this one is saved again alone.
+        if (kind != Failure::refused || kindOf(e) == Failure::noRoom || e == EMFILE || e == ENFILE)
             kind = kindOf(e);
         return fail(FileErrors::describe(e, path, Action::save));
     };
