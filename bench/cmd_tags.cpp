@@ -7,12 +7,17 @@
 #include "tageditor/TagEditorModel.h"
 #include "tags/TagFileWriter.h"
 #include "tags/TagJournal.h"
+#include "tags/TagTemporaries.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QThreadPool>
+#include <atomic>
+#include <memory>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -61,6 +66,35 @@ int usage(const char *message)
     return 2;
 }
 
+// SONVALE_BENCH_KILL_AT=STEP:N (STEP: halfWritten, written, flushed, replacing) kills
+// the save with SIGKILL the Nth time any file reaches that step, as a power cut or an
+// out-of-memory kill there would: the kill loop's way to a torn file. Only this
+// command reads it.
+bool killAtChosenStep()
+{
+    const QString spec = qEnvironmentVariable("SONVALE_BENCH_KILL_AT");
+    if (spec.isEmpty())
+        return true;
+    using TagFileWriter::Step;
+    const QHash<QString, Step> steps{{QStringLiteral("halfWritten"), Step::halfWritten},
+                                     {QStringLiteral("written"), Step::written},
+                                     {QStringLiteral("flushed"), Step::flushed},
+                                     {QStringLiteral("replacing"), Step::replacing}};
+    const QStringList parts = spec.split(u':');
+    bool ok = false;
+    const int nth = parts.size() == 2 ? parts[1].toInt(&ok) : 0;
+    if (!ok || nth < 1 || !steps.contains(parts[0]))
+        return false;
+    const Step at = steps.value(parts[0]);
+    auto reached = std::make_shared<std::atomic<int>>(0);
+    TagFileWriter::setStepHook([at, nth, reached](Step step, const QString &) {
+        if (step == at && ++*reached == nth)
+            std::raise(SIGKILL);
+        return 0;
+    });
+    return true;
+}
+
 const BenchCommand tagsRead("tags-read", "tags-read FILE...  (prints the merged tag as JSON; exit 0 when every file was read)",
                             [](const QStringList &args) {
     if (args.isEmpty())
@@ -81,9 +115,10 @@ const BenchCommand tagsRead("tags-read", "tags-read FILE...  (prints the merged 
 const BenchCommand tagsRecover("tags-recover", "tags-recover  (settles the journals of interrupted saves)", [](const QStringList &args) {
     if (!args.isEmpty())
         return usage("tags-recover: no arguments");
+    const int temporaries = TagTemporaries::removeLeft();
     const TagJournal::Recovery done = TagJournal::recover();
-    std::printf("restored %d, completed %d, untouched %d, not applied %d, kept %d\n", done.restored, done.completed,
-                done.untouched, done.notApplied, done.kept);
+    std::printf("restored %d, completed %d, untouched %d, not applied %d, kept %d, new files removed %d\n", done.restored,
+                done.completed, done.untouched, done.notApplied, done.kept, temporaries);
     return done.kept == 0 ? 0 : 1;
 });
 
@@ -134,6 +169,8 @@ const BenchCommand tagsSave(
         }
         if (i >= args.size())
             return usage("tags-save: no files");
+        if (!killAtChosenStep())
+            return usage("tags-save: SONVALE_BENCH_KILL_AT is STEP:N (halfWritten, written, flushed or replacing)");
 
         QtImageCodec::install();
         TagEditorModel model(filesFrom(args.mid(i)));

@@ -6,6 +6,7 @@
 #include "tags/Id3v2Header.h"
 #include "tags/TagFileIo.h"
 #include "tags/TagJournal.h"
+#include "tags/TagTemporaries.h"
 
 #include <QList>
 #include <QRandomGenerator>
@@ -25,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -47,6 +49,7 @@ constexpr char kTemporaryPrefix[] = ".sonvale-tag-";
 constexpr int kTemporaryLetters = 8;
 
 std::atomic<TagFileWriter::Room *> g_room{nullptr};
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The new versions this process is writing or holds for a commit: never leftovers,
 // also while no descriptor holds their lock.
@@ -118,6 +121,18 @@ Room *room()
     return g_room.load();
 }
 
+bool isTemporaryName(const char *name)
+{
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporaryLetters)
+        return false;
+    for (const char *c = name + prefix; *c; ++c) {
+        if (!std::strchr(kLetters, *c))
+            return false;
+    }
+    return true;
+}
+
 } // namespace TagFileWriter::parts
 
 namespace {
@@ -163,39 +178,49 @@ int copyRange(int from, qint64 offset, const Output &to, qint64 length)
     return 0;
 }
 
-const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-// ".sonvale-tag-" and eight of our letters: a name only our saves make.
-bool isTemporaryName(const char *name)
+// A batch holds a descriptor for each of its new files until they are in place: up
+// to 65,536 where the system allows them, not only the usual first 1,024 (beyond
+// what it allows, a file is saved again alone once the others are in place).
+void allowManyFiles()
 {
-    const size_t prefix = sizeof kTemporaryPrefix - 1;
-    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporaryLetters)
-        return false;
-    for (const char *c = name + prefix; *c; ++c) {
-        if (!std::strchr(kLetters, *c))
-            return false;
-    }
-    return true;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rlimit limit {};
+        const rlim_t wanted = 65536;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < wanted) {
+            limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
 }
 
-// A new file of that mode in the folder, under a name no other file has; -1 with
-// errno when none can be made.
-int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path)
+// A new file of that mode in the folder, under a name no other file has, noted in the
+// journal folder first (so that the next start removes it after a kill) in *note;
+// -1 with errno when none can be made.
+int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path, QByteArray *note)
 {
+    allowManyFiles();
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = folder + '/' + kTemporaryPrefix;
         for (int i = 0; i < kTemporaryLetters; ++i)
             name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        QByteArray noted;
+        FileDescriptor noteHeld(TagTemporaries::note(name, &noted));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
-            // Held while it is written, so that another program's save does not take
-            // it for a leftover.
+            // Held until it is in place or dropped, so that no other save takes it for
+            // a leftover; the note's lock goes once this one is taken.
             ::flock(fd, LOCK_EX | LOCK_NB);
             *path = name;
+            *note = noted;
             return fd;
         }
-        if (errno != EEXIST)
+        const int error = errno;
+        TagTemporaries::forget(noted);
+        if (error != EEXIST) {
+            errno = error;
             return -1;
+        }
     }
     errno = EEXIST;
     return -1;
@@ -305,6 +330,8 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_path = std::move(other.m_path);
         m_target = std::move(other.m_target);
         m_temporary = std::exchange(other.m_temporary, {});
+        m_held = std::exchange(other.m_held, -1);
+        m_note = std::exchange(other.m_note, {});
         m_journal = std::exchange(other.m_journal, {});
         m_journalInode = other.m_journalInode;
         m_folder = std::move(other.m_folder);
@@ -316,11 +343,21 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_taken = std::exchange(other.m_taken, 0);
         m_durable = other.m_durable;
         m_failure = other.m_failure;
+        m_leftAs = other.m_leftAs;
     }
     return *this;
 }
 
 Replacement::~Replacement() { discard(); }
+
+void Replacement::releaseTemporary()
+{
+    if (m_held >= 0)
+        ::close(m_held);
+    m_held = -1;
+    TagTemporaries::forget(m_note);
+    m_note.clear();
+}
 
 void Replacement::discard()
 {
@@ -329,6 +366,7 @@ void Replacement::discard()
         setLive(m_temporary, false);
     }
     m_temporary.clear();
+    releaseTemporary();
     if (!m_journal.isEmpty()) {
         ::unlink(m_journal.constData());
         TagJournal::setLive(m_journal, false);
@@ -350,7 +388,9 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
         return failed;
     };
     const auto failWith = [&](int e) {
-        if (kind != Failure::refused || kindOf(e) == Failure::noRoom)
+        // Too many files open at once (a batch holds each new file until it is in
+        // place): this one is saved again alone.
+        if (kind != Failure::refused || kindOf(e) == Failure::noRoom || e == EMFILE || e == ENFILE)
             kind = kindOf(e);
         return fail(FileErrors::describe(e, path, Action::save));
     };
@@ -414,11 +454,14 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
         }
     }
     QByteArray temporary;
-    FileDescriptor output(createBeside(replacement.m_folder, status.st_mode & 0777, &temporary));
-    if (output.get() < 0)
+    QByteArray note;
+    const int output = createBeside(replacement.m_folder, status.st_mode & 0777, &temporary, &note);
+    if (output < 0)
         return failWith(errno);
     setLive(temporary, true);
     replacement.m_temporary = temporary; // removed with the replacement from here on
+    replacement.m_held = output;
+    replacement.m_note = note;
     kind = Failure::write;
 
     // The owner is kept where the system allows it (otherwise the file belongs to the
@@ -428,24 +471,24 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     // change is made only where needed: on a busy file system every one waits its
     // turn in the journal.
     struct stat made {};
-    if (::fstat(output.get(), &made) != 0)
+    if (::fstat(output, &made) != 0)
         return failWith(errno);
     bool resetMode = (made.st_mode & 07777) != (status.st_mode & 07777);
     if (made.st_uid != status.st_uid || made.st_gid != status.st_gid) {
-        [[maybe_unused]] const int ownerKept = ::fchown(output.get(), status.st_uid, status.st_gid);
+        [[maybe_unused]] const int ownerKept = ::fchown(output, status.st_uid, status.st_gid);
         resetMode = true;
     }
-    if (!attributes.contains(QByteArray(kAccessAcl)) && ::fgetxattr(output.get(), kAccessAcl, nullptr, 0) >= 0) {
-        if (::fremovexattr(output.get(), kAccessAcl) != 0 && errno != ENODATA)
+    if (!attributes.contains(QByteArray(kAccessAcl)) && ::fgetxattr(output, kAccessAcl, nullptr, 0) >= 0) {
+        if (::fremovexattr(output, kAccessAcl) != 0 && errno != ENODATA)
             return failWith(errno);
         resetMode = true;
     }
-    if (resetMode && ::fchmod(output.get(), status.st_mode & 07777) != 0)
+    if (resetMode && ::fchmod(output, status.st_mode & 07777) != 0)
         return failWith(errno);
-    if (const int e = copyAttributes(source.get(), output.get(), attributes))
+    if (const int e = copyAttributes(source.get(), output, attributes))
         return failWith(e);
 
-    const Output out{output.get(), path, replacement.m_taken};
+    const Output out{output, path, replacement.m_taken};
     if (const int e = writeOut(out, tag.constData(), tag.size()))
         return failWith(e);
     const int copied = copyRange(source.get(), audioStart, out, status.st_size - audioStart);
@@ -458,16 +501,14 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     if (copied != 0)
         return failWith(copied);
     if (durability == Durability::perFile) {
-        if (::fdatasync(output.get()) != 0)
+        if (::fdatasync(output) != 0)
             return failWith(errno);
         replacement.m_durable = true;
     } else {
         // The disk starts on this file now, while the others are still being copied,
         // instead of at the batch's flush; the flush then only waits for the end.
-        ::sync_file_range(output.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(output, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    if (const int e = output.close())
-        return failWith(e);
     return replacement;
 }
 
@@ -525,8 +566,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
             return;
         }
         if (!r->m_durable) {
-            FileDescriptor file(::open(r->m_temporary.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (file.get() < 0 || ::fdatasync(file.get()) != 0)
+            if (::fdatasync(r->m_held) != 0)
                 return failed(i, errno);
             r->m_durable = true;
         }
@@ -542,10 +582,23 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
             r->discard();
             return;
         }
+        if (const int e = atStep(Step::replacing, r->path())) {
+            if (e != kStopHere)
+                return failed(i, e);
+            // As a kill there leaves it: the new file and its note stay, unlocked.
+            setLive(r->m_temporary, false);
+            r->m_temporary.clear();
+            ::close(std::exchange(r->m_held, -1));
+            r->m_note.clear();
+            r->m_failure = Failure::write;
+            errors[i] = QStringLiteral("stopped");
+            return;
+        }
         if (::rename(r->m_temporary.constData(), r->m_target.constData()) != 0)
             return failed(i, errno);
         setLive(r->m_temporary, false);
         r->m_temporary.clear();
+        r->releaseTemporary(); // its lock, now on the file in place, and its note
         r->m_taken = 0; // the new file holds it now, and the original's room comes back
         if (Room *room = g_room.load())
             room->giveBack(r->m_size);

@@ -81,10 +81,15 @@ public:
     const QString &path() const { return m_path; }
     // Why prepare or commit failed; none while it has not.
     Failure failure() const { return m_failure; }
+    // The file as a failed write in place left it, its old bytes back: a second
+    // attempt checks against this, since the write of its own moved the file's times.
+    const std::optional<FileStamp> &leftAs() const { return m_leftAs; }
 
 private:
     friend std::vector<QString> commit(std::vector<Replacement *> batch);
     void discard();
+    // The new file's descriptor closed and its note removed, once it is in place or gone.
+    void releaseTemporary();
     // Journals the old and new bytes; false when no journal could be made, which
     // leaves everything as it was.
     bool prepareInPlace(int source, const QByteArray &newBytes, QString *error);
@@ -93,6 +98,8 @@ private:
     QString m_path;          // as the caller named the file, for messages
     QByteArray m_target;     // the file replaced: the path with every link resolved
     QByteArray m_temporary;  // the new file beside it
+    int m_held = -1;         // its descriptor, locked while the new file may serve
+    QByteArray m_note;       // the note of it in the journal folder (TagTemporaries)
     QByteArray m_journal;    // or the journal of a write in place
     quint64 m_journalInode = 0;
     QByteArray m_folder;
@@ -105,6 +112,7 @@ private:
     qint64 m_taken = 0; // room the new file or journal took from a test's Room
     bool m_durable = false;
     Failure m_failure = Failure::none;
+    std::optional<FileStamp> m_leftAs;
 };
 
 // Puts the prepared files in place: makes the bytes of those not yet durable reach
@@ -138,13 +146,15 @@ public:
 // None (the default): the disk's own room.
 void setRoom(Room *room);
 
-// For tests: the steps of a write in place, in order, at each of which the writer asks.
+// For tests and the bench: the steps of a write in place, in order, and the rename of a
+// new file, at each of which the writer asks.
 enum class Step {
     journalWritten, // the journal holds the old and the new bytes (while preparing)
     journalFlushed, // and is on disk
     halfWritten,    // the first half of the new bytes is in the file (while committing)
     written,        // all of them
     flushed,        // and on disk; the journal is still there
+    replacing,      // a new file beside the original, on disk, about to be renamed over it
 };
 // The answer 0 goes on, an errno value makes the step fail with it, and kStopHere
 // stops the writer there as a kill would: every file, the journal too, stays as it is.

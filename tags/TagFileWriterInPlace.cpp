@@ -191,10 +191,24 @@ QString Replacement::writeInPlace()
     if (e == kStopHere)
         return stopped();
     if (e) {
-        // The old bytes back; where even that fails, the journal stays for the next
-        // recovery to do it.
-        if (TagFileIo::writeAllAt(file.get(), oldBytes.constData(), oldBytes.size(), 0) == 0 && ::fdatasync(file.get()) == 0)
+        // Settled now, not at the next start: the old bytes back where any of the new
+        // ones went in (a full copy-on-write volume refuses even that write, so a file
+        // that still holds its old bytes is not written again), its modification time
+        // as it was, and the journal removed. Where even that fails, the journal stays
+        // for the next recovery. The failure is this write's own, named as such.
+        QByteArray left;
+        bool whole = TagFileIo::readExactly(file.get(), oldBytes.size(), 0, &left) == 0 && left == oldBytes;
+        if (!whole)
+            whole = TagFileIo::writeAllAt(file.get(), oldBytes.constData(), oldBytes.size(), 0) == 0
+                && ::fdatasync(file.get()) == 0;
+        if (whole) {
+            const timespec times[2] = {{0, UTIME_OMIT}, m_modified};
+            ::futimens(file.get(), times);
+            struct stat after {};
+            if (::fstat(file.get(), &after) == 0)
+                m_leftAs = FileStamp::of(after);
             return failWith(e);
+        }
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0; // the journal still holds its room

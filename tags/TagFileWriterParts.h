@@ -40,6 +40,9 @@ extern StepHook g_hook;
 // empty.
 std::optional<QByteArray> fittedTo(const QByteArray &tag, qint64 room);
 
+// ".sonvale-tag-" and eight of our letters: a name only our saves give their new files.
+bool isTemporaryName(const char *name);
+
 // The attribute of a file's capabilities, which a write clears.
 inline constexpr char kCapabilities[] = "security.capability";
 

@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "platform/PosixFiles.h"
 #include "tags/TagFileIo.h"
+#include "tags/TagTemporaries.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -233,6 +234,8 @@ void setLive(const QByteArray &path, bool live)
 
 Recovery recover()
 {
+    // The new files that saves by rename left, in the same pass at start-up.
+    TagTemporaries::removeLeft();
     static std::mutex running; // one recovery at a time in this process
     const std::lock_guard lock(running);
     Recovery result;

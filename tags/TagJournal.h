@@ -50,7 +50,8 @@ struct Recovery
 };
 
 // Settles every journal that no running save holds: each file wholly old or wholly
-// new, then the journal removed. Safe to call from several threads and processes.
+// new, then the journal removed. First removes the new files that killed saves by
+// rename left (TagTemporaries). Safe to call from several threads and processes.
 Recovery recover();
 
 } // namespace TagJournal

@@ -198,17 +198,31 @@ Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const Ta
 
 namespace {
 
+// The end of a job that failed: the lines of an earlier attempt first.
+void failedFinally(Job &job, const QString &line)
+{
+    for (const QString &earlier : std::as_const(job.untold))
+        Console::printLine(earlier);
+    job.untold.clear();
+    Console::printLine(line);
+    job.written = false;
+}
+
 void failed(Job &job, const QString &error, TagFileWriter::Failure failure)
 {
-    Console::printLine(kSaveError + error);
     job.failure = failure;
+    // A write in place that failed put the old bytes back, which moved the file's
+    // times: the second attempt checks against the file as that left it.
+    if (const std::optional<FileStamp> &left = job.replacement.leftAs())
+        job.old.stamp = *left;
     using TagFileWriter::Failure;
     if (job.retry && (failure == Failure::noRoom || failure == Failure::write)) {
         job.retry = false;
         job.again = true;
+        job.untold.append(kSaveError + error);
         return;
     }
-    job.written = false;
+    failedFinally(job, kSaveError + error);
 }
 
 // Once the file holds its new tag: what the old one held that it does not, named by
@@ -216,6 +230,7 @@ void failed(Job &job, const QString &error, TagFileWriter::Failure failure)
 void markWritten(Job &job)
 {
     job.written = true;
+    job.untold.clear(); // an earlier attempt's failure is not the outcome
     if (job.old.droppedFrames > 0) {
         Console::printLine(QStringLiteral("Frames an ID3v2.3 tag cannot hold are left out: %1 (“%2”)")
                                .arg(job.old.droppedFrames)
@@ -229,14 +244,12 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
 {
     Console::printLine(QStringLiteral("Attempting to save tag data..."));
     if (!job.old.complete) {
-        Console::printLine(kSaveError + FileErrors::unreadableTag(job.file.path));
-        job.written = false;
+        failedFinally(job, kSaveError + FileErrors::unreadableTag(job.file.path));
         return;
     }
     const Id3v23Serializer::Result rendered = Id3v23Serializer::render(buildFrames(job.file, edited, job.old));
     if (!rendered.error.isEmpty()) {
-        Console::printLine(kSaveError + rendered.error);
-        job.written = false;
+        failedFinally(job, kSaveError + rendered.error);
         return;
     }
     QString error;
@@ -266,7 +279,13 @@ void finish(const std::vector<Job *> &jobs, const PreparedTag &edited, const std
         if (!job->again)
             continue;
         job->again = false;
-        job->written = saveTag(job->file, edited, job->retry, job->old);
+        Job alone{job->file, job->old, job->retry, std::nullopt, {}};
+        alone.untold = std::exchange(job->untold, {});
+        begin(alone, edited, TagFileWriter::Durability::perFile);
+        if (!alone.written)
+            finish({&alone}, edited);
+        job->written = alone.written;
+        job->failure = alone.failure;
         if (ended)
             ended(*job);
     }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -66,10 +67,13 @@ struct Job
     // a file the batch held back because the disk ran out of room.
     bool again = false;
     TagFileWriter::Failure failure = TagFileWriter::Failure::none; // of the last attempt
+    // The lines of a failed attempt that is to be tried again: printed only when the
+    // second attempt fails too.
+    QStringList untold;
 };
 // Prints "Attempting to save tag data...", builds the tag and writes the new file
-// beside the old one. A failure is printed and ends the job, or leaves it to be
-// tried again.
+// beside the old one. A failure ends the job and is printed, or leaves it to be tried
+// again and is printed only if that attempt fails too.
 void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durability);
 // Puts the new files of the jobs still open in place, then saves those to be tried
 // again one at a time (written, flushed and renamed in before the next), so that the

@@ -228,6 +228,15 @@ private Q_SLOTS:
                                           << L{} << 2;
         QTest::newRow("frames too short for their flags")
             << tag(4, frame(4, "PRIV", "x"_b, 0x0001) + frame(4, "TIT2", "x"_b, 0x0041)) << L{} << 2;
+        QTest::newRow("2.3 second copy of the artist")
+            << tag(3, frame(3, "TPE1", latin1("piman")) + frame(3, "TPE1", latin1("jzig"))) << L{} << 1;
+        QTest::newRow("2.4 second copy of the artist")
+            << tag(4, frame(4, "TPE1", utf8(QStringLiteral("piman"))) + frame(4, "TPE1", utf8(QStringLiteral("jzig"))))
+            << L{} << 1;
+        QTest::newRow("2.2 second copy of the artist")
+            << tag(2, frame(2, "TP1", latin1("piman")) + frame(2, "TP1", latin1("jzig"))) << L{} << 1;
+        QTest::newRow("2.3 second copy of the artist, under its 2.2 name")
+            << tag(3, frame(3, "TPE1", latin1("piman")) + frame(3, QByteArray("TP1\0", 4), latin1("jzig"))) << L{} << 1;
         QTest::newRow("text without a known encoding") << tag(3, frame(3, "TIT2", "\x07One"_b)) << L{} << 1;
         QTest::newRow("2.4 year beside the recording time")
             << tag(4, frame(4, "TYER", latin1("2001")) + frame(4, "TDRC", latin1("2001"))) << L{} << 1;
@@ -282,6 +291,9 @@ private Q_SLOTS:
             {chapterWithLosses(), 3},
             {tag(4, frame(4, "TIT2", latin1("T")) + frame(4, "APIC", "\x07"_b + frontCover24(), 0x0040)), 0},
             {tag(4, frame(4, "TIT2", latin1("T")) + frame(4, "TSOP", latin1("P"))), 0},
+            {tag(3, frame(3, "TIT2", latin1("T")) + frame(3, "TPE1", latin1("piman")) + frame(3, "TPE1", latin1("jzig"))), 1},
+            {tag(4, frame(4, "TPE1", latin1("piman")) + frame(4, "TPE1", latin1("jzig")) + frame(4, "TIT2", latin1("T"))), 1},
+            {tag(2, frame(2, "TP1", latin1("piman")) + frame(2, "TP1", latin1("jzig")) + frame(2, "TT2", latin1("T"))), 1},
         };
         QList<std::pair<FSFile, TagSnapshot>> entries;
         QStringList expected;

@@ -6,6 +6,7 @@
 #include "tags/TagJournal.h"
 #include "tags/TagSaveBatch.h"
 #include "tags/TagFileReader.h"
+#include "tags/TagSaver.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -455,6 +456,98 @@ private Q_SLOTS:
                      qPrintable(result));
             QCOMPARE(read(file), oldFile());
         }
+    }
+
+    // A write of the new tag that fails midway (a full copy-on-write volume, a disk
+    // error) is settled at once: the file holds its old bytes and its modification
+    // time again, no journal is left, and the save, tried once more, names that
+    // fault, not a change of the file (the failed write of its own moved its times).
+    void failedWriteNamedAndSettled_data()
+    {
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<int>("lines"); // failure lines: one for each attempt
+        QTest::newRow("no room midway") << Step::halfWritten << ENOSPC << QStringLiteral("there isn’t enough space") << 2;
+        QTest::newRow("quota midway") << Step::halfWritten << EDQUOT << QStringLiteral("there isn’t enough space") << 2;
+        QTest::newRow("I/O error midway") << Step::halfWritten << EIO << QString::fromLocal8Bit(std::strerror(EIO)) << 2;
+        QTest::newRow("I/O error on the flush") << Step::flushed << EIO << QString::fromLocal8Bit(std::strerror(EIO)) << 2;
+        QTest::newRow("volume read-only midway") << Step::halfWritten << EROFS << QStringLiteral("the volume is read only") << 1;
+    }
+    void failedWriteNamedAndSettled()
+    {
+        QFETCH(Step, step);
+        QFETCH(int, error);
+        QFETCH(QString, named);
+        QFETCH(int, lines);
+        const QString file = path(QStringLiteral("f.mp3"));
+        QVERIFY(write(file, oldFile()));
+        const Stat was = statOf(file);
+        const TagFileReader::Result before = TagFileReader::read(file);
+        QCOMPARE(before.kind, TagFileReader::Result::Kind::tagged);
+        std::atomic<int> failedWrites{0};
+        TagFileWriter::setStepHook([&](Step at, const QString &) {
+            if (at != step)
+                return 0;
+            ++failedWrites;
+            return error;
+        });
+        Tag edit;
+        edit.album = QStringLiteral("New album");
+        ConsoleCapture console;
+        const bool saved = TagSaver::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
+                                             edit, true, before.snapshot);
+        TagFileWriter::setStepHook(nullptr);
+        QVERIFY(!saved);
+        QCOMPARE(failedWrites.load(), lines); // the second attempt wrote in place too
+        QCOMPARE(read(file), oldFile());
+        QCOMPARE(journals(), QStringList()); // settled, not left for the next start
+        const Stat now = statOf(file);
+        QCOMPARE(now.st.st_ino, was.st.st_ino);
+        QCOMPARE(now.st.st_mtim.tv_sec, was.st.st_mtim.tv_sec);
+        QCOMPARE(now.st.st_mtim.tv_nsec, was.st.st_mtim.tv_nsec);
+        const QStringList failures = console.lines().filter(QStringLiteral("Error occurred while saving tag"));
+        QCOMPARE(failures.size(), lines);
+        for (const QString &line : failures) {
+            QVERIFY2(line.contains(named) && line.contains(QStringLiteral("“f.mp3”")), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("changed")), qPrintable(line));
+        }
+    }
+
+    // A kill just before a new file is renamed over its original leaves the new file
+    // beside it; the next start removes it, though no save writes into that folder,
+    // and leaves one that a running save holds.
+    void newFileOfAKilledSaveGoesAtStart()
+    {
+        const QString file = path(QStringLiteral("tight.mp3"));
+        const QByteArray tight = tag(3, frame(3, "TIT2", latin1("Old")), 0, 0) + m_audio; // no room: saved by rename
+        QVERIFY(write(file, tight));
+        {
+            Kill kill(Step::replacing);
+            QVERIFY(!TagFileWriter::replaceTag(file, newTag()).isEmpty());
+            QVERIFY(kill.killed);
+        }
+        QCOMPARE(temporaries().size(), 1);
+        QCOMPARE(journals().size(), 1); // the note of it
+        QCOMPARE(read(file), tight);
+
+        const QString held = path(QStringLiteral("held.mp3"));
+        QVERIFY(write(held, tight));
+        QString error;
+        TagFileWriter::Replacement running =
+            TagFileWriter::Replacement::prepare(held, newTag(), TagFileWriter::Durability::perFile, &error);
+        QVERIFY2(running.isValid() && !running.inPlace(), qPrintable(error));
+        QCOMPARE(temporaries().size(), 2);
+
+        TagJournal::recover(); // what the next start does
+        QCOMPARE(temporaries().size(), 1); // the running save's
+        QCOMPARE(journals().size(), 1);
+        QCOMPARE(read(file), tight);
+        std::vector<TagFileWriter::Replacement *> batch{&running};
+        QCOMPARE(TagFileWriter::commit(batch).front(), QString());
+        QCOMPARE(read(held), newTag() + m_audio);
+        QCOMPARE(temporaries(), QStringList());
+        QCOMPARE(journals(), QStringList());
     }
 
     // The next batch save recovers what a killed one left, before it writes anything,

@@ -269,6 +269,9 @@ private Q_SLOTS:
         QVERIFY(!lines.contains(QStringLiteral("Attempting to initialize tag...")));
         if (written) {
             QVERIFY(count(lines, kAttempt) >= m_files.size());
+            // A file that found no room at first and was saved when tried again: its
+            // first failure is not the outcome, and is not printed.
+            QVERIFY2(count(lines, QStringLiteral("Error occurred while saving tag")) == 0, qPrintable(lines.join(u'|')));
         } else {
             QCOMPARE(count(lines, kAttempt), attempts * m_files.size());
             for (const FSFile &f : m_files) {
@@ -364,6 +367,57 @@ private Q_SLOTS:
         QCOMPARE(count(lines, kAttempt), 3);
         QCOMPARE(count(lines, QStringLiteral("“Track 2.mp3”")), 1);
         QVERIFY2(count(lines, error) == 1, qPrintable(lines.join(u'|')));
+    }
+
+    // The new versions of a batch that waits to put them in place stay locked, so that
+    // another program's save in that folder leaves them, while a stale one goes; the
+    // batch then completes.
+    void waitingBatchKeepsItsNewVersions()
+    {
+        makeFiles(3, 0); // saved by rename
+        std::vector<TagFileWriter::Replacement> prepared;
+        for (int i = 0; i < 2; ++i) {
+            QString error;
+            const QByteArray bytes = Id3v23Serializer::render(TagSaver::buildFrames(m_files[i], TagSaver::prepare(m_edit), m_read[i])).bytes;
+            prepared.push_back(TagFileWriter::Replacement::prepare(m_files[i].path, bytes, TagFileWriter::Durability::perFile,
+                                                                   &error, m_read[i].stamp));
+            QVERIFY2(prepared.back().isValid() && !prepared.back().inPlace(), qPrintable(error));
+        }
+        const QDir dir(m_dir->path());
+        const QStringList waiting = leftBehind().filter(QStringLiteral(".sonvale-tag-"));
+        QCOMPARE(waiting.size(), 2);
+        const QString stale = dir.filePath(QStringLiteral(".sonvale-tag-Stale123"));
+        QVERIFY(write(stale, "half a file"));
+        const timespec hourAgo[2] = {{time_t(QDateTime::currentSecsSinceEpoch() - 3600), 0},
+                                     {time_t(QDateTime::currentSecsSinceEpoch() - 3600), 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(stale).constData(), hourAgo, 0) == 0);
+        // What another program's clean-up asks of each: its lock.
+        for (const QString &name : waiting) {
+            const int fd = ::open(QFile::encodeName(dir.filePath(name)).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            ::close(fd);
+            QVERIFY2(!taken, qPrintable(name));
+        }
+        // A second save in the same folder meanwhile.
+        m_files = {m_files[2]};
+        m_read = {m_read[2]};
+        const QByteArray third = m_new[2];
+        QCOMPARE(saveAll().notWritten.size(), 0);
+        QCOMPARE(read(m_files[0].path), third);
+        QVERIFY(!QFile::exists(stale));
+        QStringList stillWaiting = leftBehind().filter(QStringLiteral(".sonvale-tag-"));
+        stillWaiting.sort();
+        QStringList expected = waiting;
+        expected.sort();
+        QCOMPARE(stillWaiting, expected);
+
+        std::vector<TagFileWriter::Replacement *> batch{&prepared[0], &prepared[1]};
+        const std::vector<QString> errors = TagFileWriter::commit(batch);
+        QCOMPARE(errors, std::vector<QString>(2));
+        QCOMPARE(read(dir.filePath(QStringLiteral("Track 1.mp3"))), m_new[0]);
+        QCOMPARE(read(dir.filePath(QStringLiteral("Track 2.mp3"))), m_new[1]);
+        QCOMPARE(leftBehind(), QStringList());
     }
 
     // New versions that a killed save left are removed by the next save into their

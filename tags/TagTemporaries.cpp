@@ -1,0 +1,151 @@
+#include "tags/TagTemporaries.h"
+
+#include "tags/TagFileIo.h"
+#include "tags/TagFileWriterParts.h"
+#include "tags/TagJournal.h"
+
+#include <QList>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using TagFileIo::FileDescriptor;
+
+constexpr char kSuffix[] = ".temporary";
+constexpr int kNameLetters = 8;
+const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isNoteName(const char *name)
+{
+    const size_t length = std::strlen(name);
+    if (length != kNameLetters + sizeof kSuffix - 1 || std::strcmp(name + kNameLetters, kSuffix) != 0)
+        return false;
+    for (int i = 0; i < kNameLetters; ++i) {
+        if (!std::strchr(kLetters, name[i]))
+            return false;
+    }
+    return true;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+enum class Outcome { removed, gone, held, kept };
+
+// The new file a note names, removed where it is still ours and nobody holds it.
+Outcome removeNoted(const QByteArray &temporary)
+{
+    const qsizetype slash = temporary.lastIndexOf('/');
+    if (!temporary.startsWith('/') || slash < 0
+        || !TagFileWriter::parts::isTemporaryName(temporary.constData() + slash + 1))
+        return Outcome::gone; // not a name of ours: the note is all there is to remove
+    const QByteArray folder = folderOf(temporary);
+    FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        return errno == ENOENT ? Outcome::kept : Outcome::held; // a volume not mounted now, say
+    const char *name = temporary.constData() + slash + 1;
+    FileDescriptor file(::openat(dir.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        return errno == ENOENT || errno == ELOOP ? Outcome::gone : Outcome::held;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        return Outcome::held;
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1)
+        return Outcome::gone;
+    // A running save holds its new file's lock; one that put it in place already has
+    // renamed it, and the name below is no longer that file.
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+        return Outcome::held;
+    struct stat named {};
+    if (::fstatat(dir.get(), name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != status.st_ino
+        || named.st_dev != status.st_dev)
+        return Outcome::gone;
+    return ::unlinkat(dir.get(), name, 0) == 0 ? Outcome::removed : Outcome::held;
+}
+
+} // namespace
+
+namespace TagTemporaries {
+
+int note(const QByteArray &temporary, QByteArray *note)
+{
+    const QByteArray dir = TagJournal::folder(true);
+    if (dir.isEmpty())
+        return -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = dir + '/';
+        for (int i = 0; i < kNameLetters; ++i)
+            name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        name.append(kSuffix);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Held until the new file holds its own lock: a start elsewhere meanwhile sees
+        // a note whose file is not made yet, and leaves it.
+        ::flock(fd, LOCK_EX | LOCK_NB);
+        if (TagFileIo::writeAllAt(fd, temporary.constData(), temporary.size(), 0) != 0 || ::fdatasync(fd) != 0
+            || TagFileIo::flushFolder(dir) != 0) {
+            ::unlink(name.constData());
+            ::close(fd);
+            return -1;
+        }
+        *note = name;
+        return fd;
+    }
+    return -1;
+}
+
+void forget(const QByteArray &note)
+{
+    if (!note.isEmpty())
+        ::unlink(note.constData());
+}
+
+int removeLeft()
+{
+    const QByteArray dir = TagJournal::folder(false);
+    DIR *listing = dir.isEmpty() ? nullptr : ::opendir(dir.constData());
+    if (!listing)
+        return 0;
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (isNoteName(entry->d_name))
+            names.append(QByteArray(entry->d_name));
+    }
+    const int dirFd = ::dirfd(listing);
+    int removed = 0;
+    for (const QByteArray &name : std::as_const(names)) {
+        FileDescriptor note(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (note.get() < 0 || ::fstat(note.get(), &status) != 0 || !S_ISREG(status.st_mode)
+            || ::flock(note.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // a save making its new file now
+        QByteArray temporary;
+        if (status.st_size > 0 && status.st_size < 65536
+            && TagFileIo::readExactly(note.get(), qint64(status.st_size), 0, &temporary) != 0)
+            continue;
+        const Outcome outcome = temporary.isEmpty() || temporary.contains('\0') ? Outcome::gone : removeNoted(temporary);
+        if (outcome == Outcome::removed)
+            ++removed;
+        if (outcome == Outcome::removed || outcome == Outcome::gone)
+            ::unlinkat(dirFd, name.constData(), 0);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+} // namespace TagTemporaries
