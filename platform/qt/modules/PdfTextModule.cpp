@@ -1,0 +1,31 @@
+// The text of a PDF document's pages, in a module of its own: Qt's PDF library (and
+// the PDF engine inside it) is loaded only when a PDF document's text is first read.
+#include "platform/qt/modules/ModuleApi.h"
+
+#include <QPdfDocument>
+#include <QPdfSelection>
+
+namespace {
+
+// The document lives and dies on the thread that asks; each call opens it afresh, and
+// a screen asks only for the few pages it shows.
+QStringList pageTexts(const QString &path, const QList<int> &pages)
+{
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || document.status() != QPdfDocument::Status::Ready)
+        return {};
+    QStringList texts;
+    texts.reserve(pages.size());
+    for (int page : pages)
+        texts.append(page >= 0 && page < document.pageCount() ? document.getAllText(page).text() : QString());
+    return texts;
+}
+
+const PdfTextModuleApi api{&pageTexts};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const PdfTextModuleApi *sonvale_pdftext_api()
+{
+    return &api;
+}
