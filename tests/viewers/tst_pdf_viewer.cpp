@@ -137,6 +137,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("two pages") << dataFile("two-pages.pdf") << QStringList{"Page one", "Page two"};
+        QTest::newRow("two lines, with plain line breaks") << dataFile("two-lines.pdf") << QStringList{"First line\nSecond line"};
         QTest::newRow("not a PDF") << dataFile("not-a-pdf.pdf") << QStringList{};
         QTest::newRow("needs a password") << dataFile("encrypted.pdf") << QStringList{};
     }

@@ -16,8 +16,13 @@ QStringList pageTexts(const QString &path, const QList<int> &pages)
         return {};
     QStringList texts;
     texts.reserve(pages.size());
-    for (int page : pages)
-        texts.append(page >= 0 && page < document.pageCount() ? document.getAllText(page).text() : QString());
+    for (int page : pages) {
+        QString text = page >= 0 && page < document.pageCount() ? document.getAllText(page).text() : QString();
+        // The engine ends its lines with CRLF: a screen reader is given plain line breaks.
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        texts.append(text);
+    }
     return texts;
 }
 
