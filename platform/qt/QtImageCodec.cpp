@@ -49,7 +49,8 @@ QList<QSizeF> documentPageSizes(const QString &path)
     return sizes;
 }
 
-// Through a module loaded on first use: the PDF library stays out of the start.
+// Through a module loaded on first use, so that the program itself links no PDF
+// library (the pages are drawn by Qt's image plugin).
 QStringList documentPageTexts(const QString &path, const QList<int> &pages)
 {
     static const PdfTextModuleApi *const api = [] {

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the optional modules offer the application. They are loaded on first use
-// (OptionalModule), so that their libraries (libheif and its codecs, Tesseract, ZBar,
-// Qt's PDF library) stay out of the process until a picture, an analysis or a PDF
-// document's text needs them.
+// (OptionalModule), so that their libraries (libheif and its codecs, Tesseract, ZBar)
+// stay out of the process until a picture or an analysis needs them, and so that the
+// program links no PDF library of its own (a PDF document's text).
 
 #include "platform/ImageAnalysis.h"
 

@@ -1,5 +1,5 @@
-// The text of a PDF document's pages, in a module of its own: Qt's PDF library (and
-// the PDF engine inside it) is loaded only when a PDF document's text is first read.
+// The text of a PDF document's pages, in a module of its own, loaded when a document's
+// text is first read: the program itself links no PDF library.
 #include "platform/qt/modules/ModuleApi.h"
 
 #include <QPdfDocument>
