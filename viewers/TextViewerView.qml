@@ -391,7 +391,8 @@ Item {
         onCopyChosen: viewer.selection.copy()
         onSelectAllChosen: {
             viewer.selection.selectAll()
-            reopenWithCopy = true
+            // An empty text has nothing to copy: the menu just closes.
+            reopenWithCopy = viewer.selection.hasSelection
             Qt.callLater(reopenIfClosed)
         }
     }
