@@ -51,4 +51,10 @@ QList<QSizeF> documentPageSizes(const QString &path)
     return impl.documentPageSizes ? impl.documentPageSizes(path) : QList<QSizeF>();
 }
 
+QStringList documentPageTexts(const QString &path, const QList<int> &pages)
+{
+    const auto impl = current();
+    return impl.documentPageTexts ? impl.documentPageTexts(path, pages) : QStringList();
+}
+
 } // namespace ImageCodec

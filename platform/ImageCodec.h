@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,9 @@ struct Implementation {
     // The sizes in points of a PDF document's pages, in order; empty when the file is
     // not a PDF that opens here (damaged, or locked by a password).
     std::function<QList<QSizeF>(const QString &path)> documentPageSizes;
+    // The text of each page asked for, in the order asked (empty for a page without
+    // text or that the document does not have); nothing when the file does not open.
+    std::function<QStringList(const QString &path, const QList<int> &pages)> documentPageTexts;
 };
 
 void install(Implementation implementation);
@@ -36,5 +40,7 @@ std::optional<QByteArray> toJpeg(const QByteArray &data, int quality);
 QSize imageSize(const QString &path);
 // Any thread; opens the document (slow for a large one: meant for worker threads).
 QList<QSizeF> documentPageSizes(const QString &path);
+// Any thread; opens the document and reads the pages' text layers (worker threads).
+QStringList documentPageTexts(const QString &path, const QList<int> &pages);
 
 } // namespace ImageCodec

@@ -5,7 +5,9 @@ import Sonvale
 // A PDF document: its pages one under the other, the widest fitted to the width and
 // every page centred in it. A finger or the mouse drags the pages and a flick carries
 // them on; a pinch zooms. A file that is not a readable PDF (or asks for a password)
-// leaves the view empty, without a word.
+// leaves the view empty, without a word on screen; a screen reader hears that it could
+// not be opened. A screen reader meets the document (its name, the page shown), then
+// each page laid out and that page's text.
 Item {
     id: root
 
@@ -29,6 +31,28 @@ Item {
         boundsBehavior: Flickable.DragAndOvershootBounds
         flickableDirection: Flickable.AutoFlickIfNeeded
         pixelAligned: true
+        Accessible.role: Accessible.Document
+        Accessible.name: viewer.accessibleName
+
+        // The page at the middle of the view is the one shown; at either end, the end's.
+        function updateShownPage() {
+            if (count === 0)
+                return
+            if (atYEnd && !atYBeginning) {
+                viewer.shownPage = count - 1
+                return
+            }
+            if (atYBeginning) {
+                viewer.shownPage = 0
+                return
+            }
+            const page = indexAt(contentX + width / 2, contentY + height / 2)
+            if (page >= 0)
+                viewer.shownPage = page
+        }
+        onContentYChanged: updateShownPage()
+        onHeightChanged: updateShownPage()
+        onContentHeightChanged: updateShownPage()
 
         // 1 fits the widest page to the width; a pinch changes it.
         property real zoom: 1
@@ -50,8 +74,11 @@ Item {
             readonly property size points: viewer.pageSize(index)
             width: pages.contentWidth
             height: Math.round(points.height * pages.pageScale)
+            Accessible.role: Accessible.Section
+            Accessible.name: viewer.pageCount > 0 ? viewer.pageName(index) : ""
 
             Image {
+                id: pageImage
                 objectName: "pdfPage"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.round(pageSlot.points.width * pages.pageScale)
@@ -64,6 +91,22 @@ Item {
                 source: viewer.documentSource
                 currentFrame: pageSlot.index
                 sourceSize.width: Math.ceil(pageSlot.points.width * pages.drawnScale * Screen.devicePixelRatio)
+            }
+
+            // The page's text, for a screen reader to read; asked for once the page is
+            // laid out, and read off the interface thread.
+            Item {
+                id: pageText
+                objectName: "pdfPageText"
+                anchors.fill: pageImage
+                property string text: viewer.pageText(pageSlot.index)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: text.length === 0
+                Connections {
+                    target: viewer
+                    function onPageTextsChanged() { pageText.text = viewer.pageText(pageSlot.index) }
+                }
             }
         }
 

@@ -173,12 +173,19 @@ Item {
             pieces.positionViewAtIndex(index, ListView.Contain)
         return pieces.itemAtIndex(index)
     }
+    function pieceInSight() {
+        const index = pieces.indexAt(pieces.contentX + pieces.width / 2, pieces.contentY + pieces.height / 2)
+        return index >= 0 ? pieces.itemAtIndex(index) : pieces.itemAtIndex(0)
+    }
     function clampedContentY(y) {
         return Math.max(pieces.originY, Math.min(y, pieces.originY + pieces.contentHeight - pieces.height))
     }
-    // Keys go to the piece with the cursor, and the cursor stays in sight.
+    // Keys go to the piece with the cursor, and the cursor stays in sight when asked to.
+    // Otherwise the view stays where it is: a cursor out of sight (after Select All, at
+    // the text's end) is not laid out for it, and the keys go to a piece on screen
+    // instead (they act on the whole text's selection, wherever it is).
     function focusCursor(reveal) {
-        const item = cursorItem()
+        const item = reveal ? cursorItem() : pieces.itemAtIndex(viewer.selection.cursorPiece) || pieceInSight()
         if (!item)
             return
         item.forceActiveFocus()
@@ -369,10 +376,25 @@ Item {
         id: menu
         objectName: "textMenu"
         canCopy: viewer.selection.hasSelection
+        // Select All keeps the menu, as the platform's edit menu does: it comes back
+        // where it was, now offering Copy, so that a finger can copy the whole text.
+        property bool reopenWithCopy: false
+        function reopenIfClosed() {
+            if (!reopenWithCopy || visible)
+                return false // still closing: onClosed comes
+            reopenWithCopy = false
+            open()
+            return true
+        }
         // The keys go on to the text.
-        onClosed: root.focusCursor(false)
+        onClosed: if (!reopenIfClosed()) root.focusCursor(false)
         onCopyChosen: viewer.selection.copy()
-        onSelectAllChosen: viewer.selection.selectAll()
+        onSelectAllChosen: {
+            viewer.selection.selectAll()
+            // An empty text has nothing to copy: the menu just closes.
+            reopenWithCopy = viewer.selection.hasSelection
+            Qt.callLater(reopenIfClosed)
+        }
     }
 
     BusyIndicator {

@@ -3,6 +3,8 @@
 #include "platform/FileHandle.h"
 #include "platform/ImageCodec.h"
 #include "platform/qt/ImageDecoder.h"
+#include "platform/qt/OptionalModule.h"
+#include "platform/qt/modules/ModuleApi.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -47,6 +49,17 @@ QList<QSizeF> documentPageSizes(const QString &path)
     return sizes;
 }
 
+// Through a module loaded on first use, so that the program itself links no PDF
+// library (the pages are drawn by Qt's image plugin).
+QStringList documentPageTexts(const QString &path, const QList<int> &pages)
+{
+    static const PdfTextModuleApi *const api = [] {
+        const auto entry = reinterpret_cast<PdfTextModuleEntry>(OptionalModule::resolve(kPdfTextModule, kPdfTextModuleEntry));
+        return entry ? entry() : nullptr;
+    }();
+    return api ? api->pageTexts(path, pages) : QStringList();
+}
+
 } // namespace
 
 namespace QtImageCodec {
@@ -60,6 +73,7 @@ void install()
         [](const QByteArray &data, int quality) { return encode(data, "JPEG", quality); },
         [](const QString &path) { return ImageDecoder::imageSize(path); },
         [](const QString &path) { return documentPageSizes(path); },
+        [](const QString &path, const QList<int> &pages) { return documentPageTexts(path, pages); },
     });
 }
 

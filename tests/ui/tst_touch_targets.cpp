@@ -17,6 +17,8 @@
 #include <QQuickWindow>
 #include <QtTest>
 
+#include <functional>
+
 Q_IMPORT_QML_PLUGIN(SonvalePlugin)
 Q_IMPORT_QML_PLUGIN(BlocksmithPlugin)
 
@@ -120,7 +122,7 @@ class TestTouchTargets : public QObject
     QQuickItem *m_root = nullptr;
     QObject *m_stack = nullptr;
     QString m_documents;
-    FSFile m_song, m_other, m_picture, m_notes, m_pdf;
+    FSFile m_song, m_other, m_picture, m_notes, m_pdf, m_brokenPdf;
 
     NavigationPath &files() { return *m_app->navigationManager()->filesTabPath(); }
     QQuickItem *currentScreen() { return m_stack->property("currentItem").value<QQuickItem *>(); }
@@ -149,6 +151,39 @@ class TestTouchTargets : public QObject
         // As a screen reader chooses it: the entries may still be taking their places.
         QVERIFY(pressNode(m_window, QAccessible::MenuItem, localized(key)));
     }
+    // The PDF viewer's document node and its pages, each as "page: its text".
+    QAccessibleInterface *documentNode()
+    {
+        std::function<QAccessibleInterface *(QAccessibleInterface *, int)> find = [&](QAccessibleInterface *iface, int depth) -> QAccessibleInterface * {
+            if (!iface || depth > 80 || iface->state().invisible)
+                return nullptr;
+            if (iface->role() == QAccessible::Document)
+                return iface;
+            for (int i = 0; i < iface->childCount(); ++i) {
+                if (QAccessibleInterface *found = find(iface->child(i), depth + 1))
+                    return found;
+            }
+            return nullptr;
+        };
+        return find(QAccessible::queryAccessibleInterface(m_window), 0);
+    }
+    QStringList spokenPages()
+    {
+        QStringList pages;
+        QAccessibleInterface *document = documentNode();
+        for (int i = 0; document && i < document->childCount(); ++i) {
+            QAccessibleInterface *page = document->child(i);
+            if (page->role() != QAccessible::Section || page->state().invisible)
+                continue;
+            QStringList texts;
+            for (int j = 0; j < page->childCount(); ++j) {
+                if (page->child(j)->role() == QAccessible::StaticText)
+                    texts << page->child(j)->text(QAccessible::Name).trimmed();
+            }
+            pages << page->text(QAccessible::Name) + QStringLiteral(": ") + texts.join(QLatin1Char(' '));
+        }
+        return pages;
+    }
     QObject *folderState() { return currentScreen()->property("screen").value<QObject *>()->property("state").value<QObject *>(); }
     void openTagEditor(const ViewPath &value)
     {
@@ -175,6 +210,8 @@ private Q_SLOTS:
         writeFile(m_picture.path, solidPng(64, 48));
         writeFile(m_notes.path, "Some words to select.\nA second line.\n");
         QVERIFY(QFile::copy(QStringLiteral(SONVALE_TEST_DATA "/two-pages.pdf"), m_pdf.path));
+        m_brokenPdf = fileAt(m_documents, QStringLiteral("broken"), QStringLiteral("pdf"), FileType::pdf);
+        writeFile(m_brokenPdf.path, "%PDF-1.4 and then nothing");
 
         QVERIFY((m_window = loadPhoneWindow(*m_app)));
         m_stack = named("filesStack");
@@ -313,6 +350,27 @@ private Q_SLOTS:
         }
         const QStringList small = tooSmall(m_window);
         QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
+    }
+
+    // The PDF viewer as a screen reader meets it: the document under its file name and
+    // the page shown, and in it each page laid out with its text; a document that does
+    // not open says so.
+    void thePdfViewerIsSpoken()
+    {
+        files().append(ViewPath::pdfViewer(m_pdf));
+        QTRY_VERIFY(findNode(m_window, QAccessible::Document, QStringLiteral("pages.pdf, page 1 of 2")));
+        QTRY_COMPARE(spokenPages(), (QStringList{"Page 1 of 2: Page one", "Page 2 of 2: Page two"}));
+
+        auto *list = currentScreen()->property("pageView").value<QQuickItem *>();
+        QVERIFY(list);
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtEnd"));
+        QTRY_VERIFY(findNode(m_window, QAccessible::Document, QStringLiteral("pages.pdf, page 2 of 2")));
+
+        files().truncate(0);
+        QTRY_COMPARE(m_stack->property("depth").toInt(), 1);
+        files().append(ViewPath::pdfViewer(m_brokenPdf));
+        QTRY_VERIFY(findNode(m_window, QAccessible::Document, QStringLiteral("broken.pdf, could not be opened")));
+        QCOMPARE(spokenPages(), QStringList());
     }
 };
 

@@ -173,6 +173,9 @@ Item {
                 tryCompare(menu, "opened", true)
                 verify(!findChild(menu, "copyMenuItem").enabled) // nothing selected yet
                 mouseClick(findChild(menu, "selectAllMenuItem"))
+                // The menu comes back, now offering Copy.
+                tryVerify(() => menu.opened && findChild(menu, "copyMenuItem").enabled)
+                keyClick(Qt.Key_Escape)
                 tryCompare(menu, "opened", false)
                 keyClick(Qt.Key_Menu) // and from the keyboard
                 tryCompare(menu, "opened", true)
@@ -188,6 +191,52 @@ Item {
                     compare(item.selectedText, item.text)
             }
             compare(clipboard(), text)
+        }
+
+        // Select All from the menu keeps the view where it is and offers Copy at once,
+        // to a finger as to a pointer; Copy takes the whole text, every piece of it.
+        function test_selectAllFromTheMenuStaysAndOffersCopy_data() {
+            return [ { tag: "touch" }, { tag: "pointer" } ]
+        }
+        function test_selectAllFromTheMenuStaysAndOffersCopy(data) {
+            // Not what another test left on the clipboard.
+            const text = longText() + "the last line, by " + data.tag + "\n"
+            const view = shownText(text)
+            const list = view.pieces
+            const menu = findChild(view, "textMenu")
+            // Somewhere in the second piece, far from the text's end.
+            list.contentY = list.originY + list.itemAtIndex(0).height + 300
+            tryVerify(() => list.itemAtIndex(1) !== null)
+            const shown = list.contentY
+            const at = view.mapFromItem(list, list.width / 2, list.height / 3)
+            function tap(item) {
+                if (data.tag === "touch") {
+                    const touch = touchEvent(item)
+                    touch.press(0, item, item.width / 2, item.height / 2).commit()
+                    touch.release(0, item, item.width / 2, item.height / 2).commit()
+                } else {
+                    mouseClick(item)
+                }
+            }
+            if (data.tag === "touch") {
+                const touch = touchEvent(view)
+                touch.press(0, view, at.x, at.y).commit()
+                tryVerify(() => view.viewer.selection.hasSelection, 5000)
+                touch.release(0, view, at.x, at.y).commit()
+            } else {
+                mouseClick(view, at.x, at.y, Qt.RightButton)
+            }
+            tryCompare(menu, "opened", true)
+            tap(findChild(menu, "selectAllMenuItem"))
+            compare(view.viewer.selection.selectionStart, 0)
+            compare(view.viewer.selection.selectionEnd, text.length)
+            tryVerify(() => menu.opened && findChild(menu, "copyMenuItem").enabled)
+            compare(list.contentY, shown)
+            tap(findChild(menu, "copyMenuItem"))
+            tryCompare(menu, "opened", false)
+            compare(clipboard(), text)
+            compare(list.contentY, shown)
+            compare(view.viewer.selection.selectionEnd - view.viewer.selection.selectionStart, text.length)
         }
 
         function test_aDragAcrossAPieceBorderSelectsThatSpan() {
