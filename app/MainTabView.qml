@@ -188,6 +188,7 @@ Item {
         id: playbackNotice
         objectName: "playbackNotice"
         barInset: root.barShown ? root.barHeight : 0
+        sheetContentTop: sheet.opened ? sheet.y + sheetTop.height : -1
     }
 
     // The view appears with its window's first frame: the start-up task and the tips

@@ -11,6 +11,9 @@ Popup {
 
     // The room the bar takes at the window's bottom.
     property real barInset: 0
+    // Over the open sheet the notice stands at its top, on the artwork, clear of the
+    // controls and times further down; below 0 while no sheet is open.
+    property real sheetContentTop: -1
     readonly property alias model: model
     readonly property alias closeButton: close
 
@@ -22,7 +25,9 @@ Popup {
     parent: Overlay.overlay
     width: parent ? Math.min(parent.width - 24, 420) : 0
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? parent.height - notice.barInset - height - 8 : 0
+    y: !parent ? 0
+        : notice.sheetContentTop >= 0 ? notice.sheetContentTop + 8
+        : parent.height - notice.barInset - height - 8
     padding: 0
     modal: false
     dim: false
@@ -44,9 +49,13 @@ Popup {
         border.color: KitStyle.separator
     }
 
+    // The popup's own item is the dialog a screen reader meets; it is named after the
+    // text (a popup takes no accessible name of its own in this Qt).
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => model.text)
+
     contentItem: Item {
         implicitHeight: Math.max(message.implicitHeight + 24, KitStyle.minimumTouchSize)
-        // A screen reader meets the notice as an alert, under its text.
+        // An alert, which a screen reader announces as it shows.
         Accessible.role: Accessible.AlertMessage
         Accessible.name: model.text
 

@@ -79,14 +79,21 @@ Item {
                 mouseClick(findChild(bar, "barPlay"))
             tryCompare(notice, "opened", true)
             compare(notice.model.text, "“A.mp3” and one other file can’t be played.")
+            compare(notice.contentItem.parent.Accessible.name, notice.model.text)
             compare(notice.contentItem.Accessible.name, notice.model.text)
+            compare(notice.contentItem.Accessible.role, Accessible.AlertMessage)
             verify(findChild(bar, "barPlay"))
             verify(!findChild(bar, "barPause"))
             const close = notice.closeButton
             verify(close.width >= 44 && close.height >= 44, close.width + " x " + close.height)
-            // Above the bar, inside the window.
+            // Above the bar, inside the window; over the sheet, above its controls.
             const box = close.mapToItem(top, 0, 0, close.width, close.height)
             verify(box.y + box.height <= top.height - view.barHeight, JSON.stringify(box))
+            if (data.sheet) {
+                const slider = findChild(view.nowPlayingSheet.contentItem, "seekSlider")
+                verify(box.y + box.height <= slider.mapToItem(top, 0, 0).y, JSON.stringify(box))
+                verify(box.y >= view.nowPlayingSheet.y)
+            }
             mouseClick(top, box.x + box.width / 2, box.y + box.height / 2)
             tryCompare(notice, "visible", false)
             compare(view.nowPlayingSheet.visible, !!data.sheet)
