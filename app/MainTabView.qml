@@ -15,6 +15,7 @@ Item {
     property alias nowPlayingBar: barPlace
     property alias nowPlayingSheet: sheet
     property alias screens: screens
+    property alias playbackNotice: playbackNotice
     // The Files screen's More sheet is shown (it stands over the whole window too).
     property bool moreSheetShown: false
 
@@ -181,6 +182,14 @@ Item {
     }
 
     onIsNowPlayingSheetPresentedChanged: isNowPlayingSheetPresented ? sheet.open() : sheet.close()
+
+    // Names a file that could not be played, above the bar, over the sheet too.
+    PlaybackNoticeView {
+        id: playbackNotice
+        objectName: "playbackNotice"
+        barInset: root.barShown ? root.barHeight : 0
+        sheetContentTop: sheet.opened ? sheet.y + sheetTop.height : -1
+    }
 
     // The view appears with its window's first frame: the start-up task and the tips
     // then run after that frame, not before it.

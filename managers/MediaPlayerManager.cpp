@@ -2,6 +2,7 @@
 
 #include "managers/QueueListModel.h"
 #include "platform/Console.h"
+#include "platform/PosixFiles.h"
 
 #include <QUuid>
 #include <algorithm>
@@ -68,8 +69,27 @@ int MediaPlayerManager::currentQueueIndex() const
 
 // --- Playing -------------------------------------------------------------------
 
+MediaPlayerManager::ActionScope::ActionScope(MediaPlayerManager &manager)
+    : m_manager(manager)
+{
+    ++m_manager.m_actionDepth;
+}
+
+MediaPlayerManager::ActionScope::~ActionScope()
+{
+    if (--m_manager.m_actionDepth > 0 || m_manager.m_failedFiles.isEmpty())
+        return;
+    Q_EMIT m_manager.playbackFailed(std::exchange(m_manager.m_failedFiles, {}));
+}
+
+void MediaPlayerManager::noteFailure(const QString &path)
+{
+    m_failedFiles.append(PosixFiles::displayText(PosixFiles::displayName(path)));
+}
+
 void MediaPlayerManager::play(const FSFile &requested, bool addToQueue)
 {
+    const ActionScope action(*this);
     const FSFile file = requested; // callers often pass an entry of the queue itself
     if (m_audioPlayer)
         m_audioPlayer->stop();
@@ -91,6 +111,7 @@ bool MediaPlayerManager::openAndPlay(const FSFile &entry)
     AudioPlayerOpenResult opened = m_services.players->open(entry.path);
     if (!opened.player) {
         Console::printLine(opened.error);
+        noteFailure(entry.path);
         return false;
     }
     holdPlayer(std::move(opened.player));
@@ -109,6 +130,9 @@ void MediaPlayerManager::continueAfterFailure(QSet<QString> failed)
         while (candidate < count && failed.contains(m_queue[candidate].playbackQueueID))
             ++candidate;
         if (candidate >= count) {
+            // Nothing plays now, whatever was playing before the walk: the screens
+            // offer Play, and Play starts from the current entry again.
+            setPaused(true);
             if (m_audioPlayer)
                 startRefresh();
             return;
@@ -124,6 +148,7 @@ void MediaPlayerManager::continueAfterFailure(QSet<QString> failed)
 
 void MediaPlayerManager::play()
 {
+    const ActionScope action(*this);
     AudioSession &session = *m_services.audioSession;
     session.beginReceivingRemoteControlEvents();
     const QString categoryError = session.setCategoryPlayback();
@@ -135,7 +160,7 @@ void MediaPlayerManager::play()
             Console::printLine(activationError);
     }
 
-    if (m_audioPlayer) {
+    if (holdsSoundPlayer()) {
         // Becoming the player's delegate.
         m_audioPlayer->setFinishedCallback(
             [this](AudioPlayer *player, bool successfully) { audioPlayerDidFinishPlaying(player, successfully); });
@@ -147,6 +172,8 @@ void MediaPlayerManager::play()
         startRefresh();
         return;
     }
+    // Without a player, or with one a decode error broke: the current entry opens
+    // afresh.
     if (m_queue.isEmpty())
         return;
     const FSFile entry = m_queue[currentQueueIndex()];
@@ -158,9 +185,12 @@ void MediaPlayerManager::audioPlayerDidFail(AudioPlayer *player, const QString &
 {
     if (player != m_audioPlayer.get())
         return;
+    const ActionScope action(*this);
     // A file that opened but cannot be decoded: like a failed open, except that
     // the held player is the broken one, so it stops and the flags say so.
     Console::printLine(description);
+    noteFailure(m_audioPlayer->path());
+    m_heldPlayerFailed = true;
     m_audioPlayer->stop();
     setPaused(true);
     continueAfterFailure({m_currentlyPlayingID});
@@ -171,6 +201,7 @@ void MediaPlayerManager::audioPlayerDidFinishPlaying(AudioPlayer *player, bool s
     Q_UNUSED(successfully);
     if (player != m_audioPlayer.get())
         return; // a player already replaced
+    const ActionScope action(*this);
     Console::printLine(QStringLiteral("AVAudioPlayer finished playing!"));
     const int count = int(m_queue.size());
     const int index = currentQueueIndex();
@@ -216,6 +247,7 @@ void MediaPlayerManager::holdPlayer(std::shared_ptr<AudioPlayer> player)
 
 void MediaPlayerManager::dropPlayer()
 {
+    m_heldPlayerFailed = false;
     if (!m_audioPlayer)
         return;
     // A released player may still be held by a refresh; it must not call back.
@@ -280,6 +312,7 @@ void MediaPlayerManager::stopAndClearQueue()
 
 void MediaPlayerManager::skipToNext()
 {
+    const ActionScope action(*this);
     const int index = currentQueueIndex();
     if (index < m_queue.size() - 1)
         play(m_queue[index + 1], false);
@@ -289,6 +322,7 @@ void MediaPlayerManager::skipToNext()
 
 void MediaPlayerManager::skipToPrevious()
 {
+    const ActionScope action(*this);
     qsizetype position = -1;
     for (qsizetype i = 0; i < m_queue.size() && position < 0; ++i) {
         if (m_queue[i].playbackQueueID == m_currentlyPlayingID)

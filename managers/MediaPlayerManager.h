@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -97,11 +98,28 @@ public:
 Q_SIGNALS:
     void isPlaybackActiveChanged();
     void isPausedChanged();
+    // Files that could not be played, in the order they were tried: told once per
+    // action (a tap, a command, a file's end), however many entries it passed over.
+    void playbackFailed(const QStringList &fileNames);
     void repeatModeChanged();
     void queueChanged();
     void currentlyPlayingIDChanged();
 
 private:
+    // Collects the failures met while an action runs and tells them when the
+    // outermost action returns.
+    class ActionScope
+    {
+    public:
+        explicit ActionScope(MediaPlayerManager &manager);
+        ~ActionScope();
+        ActionScope(const ActionScope &) = delete;
+        ActionScope &operator=(const ActionScope &) = delete;
+
+    private:
+        MediaPlayerManager &m_manager;
+    };
+
     void registerRemoteCommands();
     RemoteCommandStatus playCommandHandler();
     RemoteCommandStatus pauseCommandHandler();
@@ -113,6 +131,9 @@ private:
     // Goes on along the queue after failed opens; each entry is tried once, forward only.
     void continueAfterFailure(QSet<QString> failed);
     void audioPlayerDidFail(AudioPlayer *player, const QString &description);
+    void noteFailure(const QString &path);
+    // A held player that can still play (not one broken by a decode error).
+    bool holdsSoundPlayer() const { return m_audioPlayer && !m_heldPlayerFailed; }
     void holdPlayer(std::shared_ptr<AudioPlayer> player);
     void dropPlayer();
     void endPlayback();
@@ -138,6 +159,10 @@ private:
     // then publishes nothing.
     quint64 m_refreshEpoch = 0;
     int m_interruptionObserver = 0;
+    // The held player reported a decode error: it cannot be resumed, only replaced.
+    bool m_heldPlayerFailed = false;
+    int m_actionDepth = 0;
+    QStringList m_failedFiles;
     // The three text lines of one entry share one read of its tag.
     mutable CurrentFileTags m_currentTags;
 };

@@ -112,12 +112,17 @@ void MediaPlayerManager::handleInterruption(const InterruptionSource::Notificati
     const auto type = unsignedValue(*notification.userInfo, InterruptionSource::typeKey);
     if (!type)
         return;
+    // The flags follow the player, so that the screens and the desktop's media
+    // controls never offer Pause over silence (or Play over sound).
     if (*type == InterruptionSource::began) {
+        if (m_audioPlayer)
+            m_audioPlayer->pause();
         setPaused(true);
     } else if (*type == InterruptionSource::ended) {
         const auto options = unsignedValue(*notification.userInfo, InterruptionSource::optionKey);
-        if (options && (*options & InterruptionSource::shouldResume))
-            setPaused(false);
+        // Resuming needs a player to resume; without one it stays paused.
+        if (options && (*options & InterruptionSource::shouldResume) && holdsSoundPlayer())
+            play();
     }
 }
 

@@ -19,6 +19,7 @@ void FakeAudioPlayer::finish()
 void FakeAudioPlayer::fail(const QString &description)
 {
     m_playing = false;
+    m_failed = true;
     notifyError(description);
 }
 

@@ -13,7 +13,8 @@ class FakeAudioPlayer : public AudioPlayer
 public:
     FakeAudioPlayer(const QString &path, double duration) : m_path(path), m_duration(duration) {}
 
-    void play() override { m_playing = true; }
+    // A player broken by a decode error stays silent.
+    void play() override { m_playing = !m_failed; }
     void pause() override { m_playing = false; }
     void stop() override { m_playing = false; }
     bool isPlaying() const override { return m_playing; }
@@ -33,6 +34,7 @@ private:
     double m_duration = 0;
     double m_time = 0;
     bool m_playing = false;
+    bool m_failed = false;
 };
 
 // Opens any path, except those marked as failing, which fail with their description.
@@ -45,6 +47,8 @@ public:
 
     // Opening this path fails; an empty description gives a standard one.
     void setFailing(const QString &path, const QString &description = {});
+    // Opening this path succeeds again (the file came back).
+    void setOpening(const QString &path) { m_failing.remove(path); }
     void setDuration(double seconds) { m_duration = seconds; }
 
     // Every player opened so far, in order, and every path asked for (also failed ones).

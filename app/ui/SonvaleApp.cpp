@@ -19,6 +19,7 @@
 #include "nowplaying/BarGesture.h"
 #include "nowplaying/MarqueeState.h"
 #include "nowplaying/NowPlayingController.h"
+#include "nowplaying/PlaybackNotice.h"
 #include "nowplaying/SeekSliderState.h"
 #include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
@@ -185,6 +186,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableType<TextSelection>(kUri, 1, 0, "TextSelection", QStringLiteral("Owned by TextViewerModel"));
     qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
     qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
+    qmlRegisterType<PlaybackNotice>(kUri, 1, 0, "PlaybackNotice");
     qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
     qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
     qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");

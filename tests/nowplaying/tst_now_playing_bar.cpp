@@ -1,5 +1,6 @@
 #include "common/TestSandbox.h"
 #include "nowplaying/NowPlayingState.h"
+#include "nowplaying/PlaybackNotice.h"
 #include "platform/PictureVersions.h"
 #include "platform/qt/ImageDecoder.h"
 #include "platform/qt/QtImageCodec.h"
@@ -372,6 +373,66 @@ private Q_SLOTS:
         QCOMPARE(state->artwork()->path(), path);
         const QImage tile = ImageDecoder::decodeData(cover, QSize(80, 80), ImageDecoder::Fit::cover);
         QCOMPARE(tile.size(), QSize(80, 80));
+    }
+
+    // The notice over the bar names the file an action could not play: once per
+    // action, however many entries its walk passed over.
+    void noticeNamesWhatCouldNotBePlayed_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("text"); // "" for no notice
+        QTest::newRow("a deleted file tapped") << "fail X; playNow X" << "“X.mp3” can’t be played.";
+        QTest::newRow("the rest gone, Next")
+            << "add A B C; tap A; fail B; fail C; next" << "“B.mp3” and one other file can’t be played.";
+        QTest::newRow("a folder gone, Next")
+            << "add A B C D; tap A; fail A; fail B; fail C; fail D; next" << "“B.mp3” and 2 other files can’t be played.";
+        QTest::newRow("nothing fails") << "add A B; tap A; next" << "";
+    }
+    void noticeNamesWhatCouldNotBePlayed()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, text);
+        PlaybackRig rig;
+        PlaybackNotice notice;
+        notice.setMediaPlayer(rig.manager.get());
+        PlaybackScript::run(rig, script);
+        QCOMPARE(notice.isShown(), !text.isEmpty());
+        QCOMPARE(notice.text(), text);
+        QCOMPARE(notice.serial(), text.isEmpty() ? 0 : 1);
+        // The bar offers Play over the stopped player.
+        const auto state = bar(rig);
+        if (!text.isEmpty())
+            QVERIFY(state->isPaused());
+        PlaybackRig::settle();
+    }
+
+    void noticeClosesAndComesBackForTheNextAction()
+    {
+        PlaybackRig rig;
+        PlaybackNotice notice;
+        notice.setMediaPlayer(rig.manager.get());
+        PlaybackScript::run(rig, QStringLiteral("add A B; tap A; fail B; next"));
+        QVERIFY(notice.isShown());
+        QVERIFY(notice.hideTimer()->isActive());
+        QCOMPARE(notice.hideTimer()->interval(), PlaybackNotice::kShownFor);
+        notice.dismiss();
+        QVERIFY(!notice.isShown());
+        QVERIFY(!notice.hideTimer()->isActive());
+
+        PlaybackScript::run(rig, QStringLiteral("next"));
+        QVERIFY(notice.isShown());
+        QCOMPARE(notice.serial(), 2);
+        QCOMPARE(notice.text(), QStringLiteral("“B.mp3” can’t be played."));
+        // It hides by itself.
+        notice.hideTimer()->start(0);
+        QTRY_VERIFY(!notice.isShown());
+        PlaybackRig::settle();
+    }
+
+    void noticeKeepsAFileNameAsItIs()
+    {
+        QCOMPARE(PlaybackNotice::textFor({QStringLiteral("50%2 off %1.mp3"), QStringLiteral("b"), QStringLiteral("c")}),
+            QStringLiteral("“50%2 off %1.mp3” and 2 other files can’t be played."));
     }
 };
 

@@ -247,6 +247,14 @@ void run(PlaybackRig &rig, const QString &script)
             m.seek(argument.toDouble());
         } else if (verb == QLatin1String("fail")) {
             rig.players->setFailing(rig.file(argument).path, QStringLiteral("no ") + argument);
+        } else if (verb == QLatin1String("restore")) {
+            rig.players->setOpening(rig.file(argument).path);
+        } else if (verb == QLatin1String("interrupt")) {
+            rig.services.interruptions->post({QVariantMap{{InterruptionSource::typeKey, 1u}}});
+        } else if (verb == QLatin1String("interruptEnd")) {
+            const uint options = argument.isEmpty() ? uint(InterruptionSource::shouldResume) : argument.toUInt();
+            rig.services.interruptions->post(
+                {QVariantMap{{InterruptionSource::typeKey, 0u}, {InterruptionSource::optionKey, options}}});
         } else if (verb == QLatin1String("end")) {
             QVERIFY(rig.player());
             rig.player()->finish();

@@ -68,6 +68,8 @@ bool write(const QString &path, const QByteArray &data);
 //   seek 12.5        seek(to:)                    fail B       opening B's file fails with "no B"
 //   end              the held player's file ends  decodeError  the held player fails while playing
 //   delete 0,2       deleteQueueEntries           move 0,1>3   moveQueueEntries
+//   restore B        opening B's file works again
+//   interrupt        an interruption begins       interruptEnd [OPTIONS]  it ends (should resume unless OPTIONS given)
 // Files are the rig's own (PlaybackRig::file).
 namespace PlaybackScript {
 void run(PlaybackRig &rig, const QString &script);

@@ -193,6 +193,65 @@ private Q_SLOTS:
         QCOMPARE(m_mpris->updateCount(), publications);
     }
 
+    // Whatever happened, the desktop's status and the screens' Play or Pause agree:
+    // Pause is offered exactly while the desktop says Playing.
+    void statusAgreesWithTheScreens_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("playing") << "add A; tap A" << false << "Playing";
+        QTest::newRow("a folder gone while A plays, then Next")
+            << "add A B C; tap A; fail A; fail B; fail C; next" << true << "Paused";
+        QTest::newRow("the rest unreadable when A ends") << "add A B C; tap A; fail B; fail C; end" << true << "Paused";
+        QTest::newRow("a decode error, every entry gone, Play")
+            << "add A B C; tap A; fail A; fail B; fail C; decodeError; play" << true << "Paused";
+        QTest::newRow("interrupted") << "add A; tap A; interrupt" << true << "Paused";
+        QTest::newRow("interruption over, should resume") << "add A; tap A; interrupt; interruptEnd" << false << "Playing";
+        QTest::newRow("interruption over, should resume, nothing held")
+            << "add A B; tap B; end; interrupt; interruptEnd" << true << "Stopped";
+        QTest::newRow("interruption over, should resume, broken player")
+            << "add A B; tap B; decodeError; interrupt; interruptEnd" << true << "Paused";
+    }
+    void statusAgreesWithTheScreens()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, paused);
+        QFETCH(QString, status);
+        PlaybackScript::run(*m_rig, script);
+        settle();
+        QCOMPARE(m_rig->manager->isPaused(), paused);
+        QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), status);
+    }
+
+    // After a walk that found nothing, the Play offered plays the current entry again,
+    // and the desktop is told.
+    void playAfterAWalkThatFoundNothing()
+    {
+        PlaybackScript::run(*m_rig, QStringLiteral("add A B C; tap A"));
+        settle();
+        PlaybackScript::run(*m_rig, QStringLiteral("fail A; fail B; fail C; next"));
+        settle();
+        QVERIFY(m_rig->manager->isPaused());
+        QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+        QVariantMap told;
+        for (const QVariantMap &change : std::as_const(m_changes))
+            told.insert(change);
+        QCOMPARE(told.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+
+        m_changes.clear();
+        m_rig->manager->play();
+        settle();
+        QVERIFY(!m_rig->manager->isPaused());
+        QVERIFY(m_rig->player()->isPlaying());
+        QCOMPARE(QFileInfo(m_rig->player()->path()).completeBaseName(), QStringLiteral("A"));
+        QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+        QVariantMap announced;
+        for (const QVariantMap &change : std::as_const(m_changes))
+            announced.insert(change);
+        QCOMPARE(announced.value(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+    }
+
     void commands_data()
     {
         QTest::addColumn<QString>("setup");

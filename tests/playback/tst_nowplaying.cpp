@@ -313,6 +313,8 @@ private Q_SLOTS:
             QVERIFY(rig.services.nowPlaying->updateCount() > refreshesBefore);
     }
 
+    // The flags follow the player: an interruption pauses it, and its end with
+    // should-resume resumes it (which publishes again, as every play does).
     void interruptions_data()
     {
         QTest::addColumn<bool>("pausedBefore");
@@ -339,9 +341,8 @@ private Q_SLOTS:
         QFETCH(QVariant, options);
         QFETCH(bool, pausedAfter);
         PlaybackRig rig;
-        PlaybackScript::run(rig, pausedBefore ? QStringLiteral("add A; tap A; pause") : QStringLiteral("add A; tap A"));
+        PlaybackScript::run(rig, pausedBefore ? QStringLiteral("add A; tap A; interrupt") : QStringLiteral("add A; tap A"));
         PlaybackRig::settle();
-        const bool playerWasPlaying = rig.player()->isPlaying();
         const int refreshes = rig.services.nowPlaying->updateCount();
 
         QVariantMap userInfo;
@@ -353,10 +354,10 @@ private Q_SLOTS:
         PlaybackRig::settle();
 
         QCOMPARE(rig.manager->isPaused(), pausedAfter);
-        // The player is never told anything, nor are the other flags or the lock screen.
-        QCOMPARE(rig.player()->isPlaying(), playerWasPlaying);
+        QCOMPARE(rig.player()->isPlaying(), !pausedAfter);
         QVERIFY(rig.manager->isPlaybackActive());
-        QCOMPARE(rig.services.nowPlaying->updateCount(), refreshes);
+        const bool resumed = pausedBefore && !pausedAfter;
+        QCOMPARE(rig.services.nowPlaying->updateCount(), refreshes + (resumed ? 1 : 0));
     }
 
     void interruptionWithoutUserInformationDoesNothing()

@@ -138,12 +138,12 @@ private Q_SLOTS:
         // The failure walk.
         QTest::newRow("unreadable next entry is passed over")
             << "add A B C; fail B; tap A" << "next" << "A B C" << "C" << "held:C playing active" << "no B" << 2;
-        QTest::newRow("all remaining unreadable: the walk ends, stopped player held")
-            << "add A B C; fail B; fail C; tap A" << "next" << "A B C" << "A" << "held:A active" << "no B | no C" << 2;
+        QTest::newRow("all remaining unreadable: the walk ends, stopped player held, Play offered")
+            << "add A B C; fail B; fail C; tap A" << "next" << "A B C" << "A" << "held:A active paused" << "no B | no C" << 2;
         QTest::newRow("unreadable play-now file stays; the entry after the current one plays")
             << "add A B C; tap B; fail X" << "playNow X" << "A X B C" << "C" << "held:C playing active" << "no X" << 2;
         QTest::newRow("end of A, B and C unreadable")
-            << "add A B C; fail B; fail C; tap A" << "end" << "A B C" << "A" << "held:A active"
+            << "add A B C; fail B; fail C; tap A" << "end" << "A B C" << "A" << "held:A active paused"
             << finished + "Playing next file... | no B | no C" << 2;
         QTest::newRow("unreadable previous entry: the walk goes on after the current one")
             << "add A B C; fail A; tap B" << "prev" << "A B C" << "C" << "held:C playing active" << "no A" << 2;
@@ -151,7 +151,7 @@ private Q_SLOTS:
             << "add A B C; tap A; repeat single; fail A" << "end" << "A B C" << "B" << "held:B playing active"
             << finished + "Repeating current file... | no A" << 2;
         QTest::newRow("all: the walk does not wrap round")
-            << "add A B C; tap C; repeat all; fail A" << "end" << "A B C" << "C" << "held:C active"
+            << "add A B C; tap C; repeat all; fail A" << "end" << "A B C" << "C" << "held:C active paused"
             << finished + "Repeating queue... | no A" << 1;
         QTest::newRow("the same file twice is tried once per entry")
             << "add A B B C; fail B; tap A" << "next" << "A B B C" << "C" << "held:C playing active" << "no B | no B" << 3;
@@ -165,6 +165,34 @@ private Q_SLOTS:
             << "add A B C; tap A" << "decodeError" << "A B C" << "B" << "held:B playing active" << "bad data" << 1;
         QTest::newRow("decode error on the last entry: paused, nothing else plays")
             << "add A B; tap B" << "decodeError" << "A B" << "B" << "held:B active paused" << "bad data" << 0;
+
+        // Play after a walk that found nothing starts from the current entry again: its
+        // held player resumes, or, broken by a decode error, it is opened afresh and
+        // the walk goes on from it.
+        QTest::newRow("every entry gone while A played: Play resumes A")
+            << "add A B C; tap A; fail A; fail B; fail C; next" << "play" << "A B C" << "A" << "held:A playing active" << "" << 0;
+        QTest::newRow("the rest gone after a decode error: Play opens A afresh")
+            << "add A B C; tap A; fail B; fail C; decodeError" << "play" << "A B C" << "A" << "held:A playing active" << "" << 1;
+        QTest::newRow("every entry gone after a decode error: Play walks again, Play still offered")
+            << "add A B C; tap A; fail A; fail B; fail C; decodeError" << "play" << "A B C" << "A" << "held:A active paused"
+            << "no A | no B | no C" << 3;
+        QTest::newRow("a file back after the walk: Play walks on to it")
+            << "add A B C; tap A; fail A; fail B; fail C; decodeError; restore C" << "play" << "A B C" << "C"
+            << "held:C playing active" << "no A | no B" << 3;
+        QTest::newRow("nothing held, every entry gone: Play walks again")
+            << "add A B; fail A; fail B; play" << "play" << "A B" << "-" << "paused" << "no A | no B" << 2;
+
+        // Interruptions: the flags follow the player.
+        QTest::newRow("an interruption pauses the player")
+            << "add A; tap A" << "interrupt" << "A" << "A" << "held:A active paused" << "" << 0;
+        QTest::newRow("its end with should-resume resumes the held player")
+            << "add A; tap A; interrupt" << "interruptEnd" << "A" << "A" << "held:A playing active" << "" << 0;
+        QTest::newRow("its end without should-resume leaves it paused")
+            << "add A; tap A; interrupt" << "interruptEnd 2" << "A" << "A" << "held:A active paused" << "" << 0;
+        QTest::newRow("should-resume with no player: Play stays offered")
+            << "add A B; tap B; end; interrupt" << "interruptEnd" << "A B" << "B" << "paused" << "" << 0;
+        QTest::newRow("should-resume with a broken player: Play stays offered")
+            << "add A B; tap B; decodeError; interrupt" << "interruptEnd" << "A B" << "B" << "held:B active paused" << "" << 0;
     }
 
     void scripts()
@@ -203,6 +231,63 @@ private Q_SLOTS:
             QCOMPARE(index.data(QueueListModel::IsCurrentRole).toBool(),
                 file.playbackQueueID == rig.manager->currentlyPlayingID());
         }
+    }
+
+    // The files an action could not play are told once, together, however many
+    // entries its walk passed over; the console still gets a line for each.
+    void failuresAreToldOncePerAction_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("told"); // one item per notice, its files joined by ","
+
+        QTest::newRow("a deleted file tapped") << "fail X" << "playNow X" << QStringList{"X.mp3"};
+        QTest::newRow("a deleted file tapped while another plays: the next one plays")
+            << "add A B C; tap B; fail X" << "playNow X" << QStringList{"X.mp3"};
+        QTest::newRow("a folder gone while A plays, then Next")
+            << "add A B C D; tap A; fail A; fail B; fail C; fail D" << "next" << QStringList{"B.mp3,C.mp3,D.mp3"};
+        QTest::newRow("one unreadable entry passed over") << "add A B C; fail B; tap A" << "next" << QStringList{"B.mp3"};
+        QTest::newRow("two taps, two notices")
+            << "add A B C; fail B; fail C; tap A" << "next; next" << QStringList{"B.mp3,C.mp3", "B.mp3,C.mp3"};
+        QTest::newRow("the end of a file")
+            << "add A B C; fail B; fail C; tap A" << "end" << QStringList{"B.mp3,C.mp3"};
+        QTest::newRow("a decode error") << "add A B C; fail C; tap A; fail B" << "decodeError" << QStringList{"A.mp3,B.mp3,C.mp3"};
+        QTest::newRow("play over a queue of unreadable files")
+            << "add A B; fail A; fail B" << "play" << QStringList{"A.mp3,B.mp3"};
+        QTest::newRow("nothing fails") << "add A B; tap A" << "next; prev; end" << QStringList{};
+    }
+    void failuresAreToldOncePerAction()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, action);
+        QFETCH(QStringList, told);
+        PlaybackRig rig;
+        PlaybackScript::run(rig, setup);
+        QSignalSpy spy(rig.manager.get(), &MediaPlayerManager::playbackFailed);
+        ConsoleCapture console;
+        PlaybackScript::run(rig, action);
+        QStringList notices;
+        for (const QList<QVariant> &arguments : std::as_const(spy))
+            notices.append(arguments.at(0).toStringList().join(QLatin1Char(',')));
+        QCOMPARE(notices, told);
+        // Every failure keeps its own line.
+        const int failures = int(std::count_if(console.lines().cbegin(), console.lines().cend(),
+            [](const QString &line) { return line.startsWith(QLatin1String("no ")) || line == QLatin1String("bad data"); }));
+        QCOMPARE(failures, int(told.join(QLatin1Char(',')).split(QLatin1Char(','), Qt::SkipEmptyParts).size()));
+        PlaybackRig::settle();
+    }
+
+    // A remote command is an action of its own too.
+    void aRemoteNextTellsItsFailuresOnce()
+    {
+        PlaybackRig rig;
+        PlaybackScript::run(rig, QStringLiteral("add A B C; tap A; fail B; fail C"));
+        QSignalSpy spy(rig.manager.get(), &MediaPlayerManager::playbackFailed);
+        QCOMPARE(rig.services.remoteCommands->send({RemoteCommand::nextTrack, std::nullopt}), RemoteCommandStatus::success);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toStringList(), (QStringList{"B.mp3", "C.mp3"}));
+        QVERIFY(rig.manager->isPaused());
+        PlaybackRig::settle();
     }
 
     void queueIdentifiers()

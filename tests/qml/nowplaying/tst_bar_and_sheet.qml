@@ -60,6 +60,45 @@ Item {
             verify(!view.isNowPlayingSheetPresented)
         }
 
+        // Files that cannot be opened: the bar keeps offering Play, and a notice above it
+        // names the first file once, with a finger-sized Close; over the open sheet too.
+        function test_aFileThatCannotBePlayedIsNamed_data() {
+            return [{ tag: "bar" }, { tag: "sheet", sheet: true }]
+        }
+        function test_aFileThatCannotBePlayedIsNamed(data) {
+            enqueue(["A", "B"])
+            const view = createTemporaryObject(rootView, top)
+            const bar = barItem(view)
+            if (data.sheet)
+                openSheet(view)
+            const notice = view.playbackNotice
+            verify(!notice.visible)
+            if (data.sheet)
+                mouseClick(findChild(view.nowPlayingSheet.contentItem, "playPauseButton"))
+            else
+                mouseClick(findChild(bar, "barPlay"))
+            tryCompare(notice, "opened", true)
+            compare(notice.model.text, "“A.mp3” and one other file can’t be played.")
+            compare(notice.contentItem.parent.Accessible.name, notice.model.text)
+            compare(notice.contentItem.Accessible.name, notice.model.text)
+            compare(notice.contentItem.Accessible.role, Accessible.AlertMessage)
+            verify(findChild(bar, "barPlay"))
+            verify(!findChild(bar, "barPause"))
+            const close = notice.closeButton
+            verify(close.width >= 44 && close.height >= 44, close.width + " x " + close.height)
+            // Above the bar, inside the window; over the sheet, above its controls.
+            const box = close.mapToItem(top, 0, 0, close.width, close.height)
+            verify(box.y + box.height <= top.height - view.barHeight, JSON.stringify(box))
+            if (data.sheet) {
+                const slider = findChild(view.nowPlayingSheet.contentItem, "seekSlider")
+                verify(box.y + box.height <= slider.mapToItem(top, 0, 0).y, JSON.stringify(box))
+                verify(box.y >= view.nowPlayingSheet.y)
+            }
+            mouseClick(top, box.x + box.width / 2, box.y + box.height / 2)
+            tryCompare(notice, "visible", false)
+            compare(view.nowPlayingSheet.visible, !!data.sheet)
+        }
+
         function openSheet(view) {
             mouseClick(findChild(view, "nowPlayingBar"), 100, 31)
             tryCompare(view.nowPlayingSheet, "opened", true)
