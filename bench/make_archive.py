@@ -7,7 +7,11 @@ with the UTF-8 flag, as every archiver does today). Repeatable (fixed seed).
 With --deep N it makes instead an archive of one small file N folders deep
 ("d/d/.../d/leaf.txt"), the case where the cost of reaching a folder shows.
 
-usage: make_archive.py ZIP [--entries N] [--megabytes M] [--deep N]
+With --small it makes instead an archive of --entries small text files (60 to 200
+bytes, 1,000 to a folder), the case where the cost of each entry, and of reporting
+progress per entry, shows.
+
+usage: make_archive.py ZIP [--entries N] [--megabytes M] [--deep N] [--small]
 """
 import argparse
 import random
@@ -29,6 +33,7 @@ def main():
     p.add_argument("--entries", type=int, default=3000)
     p.add_argument("--megabytes", type=int, default=300)
     p.add_argument("--deep", type=int, default=0)
+    p.add_argument("--small", action="store_true")
     a = p.parse_args()
     if a.deep:
         with zipfile.ZipFile(a.zip, "w", compression=zipfile.ZIP_DEFLATED) as z:
@@ -36,6 +41,15 @@ def main():
         print(f"one entry {a.deep} folders deep in {a.zip}")
         return
     rng = random.Random(3)
+    if a.small:
+        total = 0
+        with zipfile.ZipFile(a.zip, "w", compression=zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+            for i in range(a.entries):
+                data = text(rng, rng.randint(60, 200))
+                z.writestr(f"Set {i // 1000:03d}/Note {i:06d}.txt", data)
+                total += len(data)
+        print(f"{a.entries} small entries, {total / 1e6:.1f} MB in {a.zip}")
+        return
     # audio averages the mean, text a third of it: 0.87 of the mean overall
     mean = int(a.megabytes * 1e6 / a.entries / 0.87)
     total = 0

@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Times `sonvale-bench list` beside `find -printf` on a generated tree, and
 `sonvale-bench extract` beside `bsdtar -xf` (and `unzip -q -o` where it can) on
-two generated archives (3,000 entries of a music collection; one entry 8,000 folders deep), in
-one run, warm cache, and prints the ratios.
+generated archives (3,000 entries of a music collection; one entry 8,000 folders deep;
+20,000 and 100,000 small entries), in one run, warm cache, and prints the ratios.
 
-usage: bench/time_files.py BENCH [--before OLD_BENCH] [--work DIR] [--runs N] [--only list,extract,deep]
+usage: bench/time_files.py BENCH [--before OLD_BENCH] [--work DIR] [--runs N]
+                           [--only list,extract,deep,small] [--no-sync]
   BENCH      the built sonvale-bench (e.g. build/bench/sonvale-bench)
   --before   an earlier build of it, timed in the same run for a before/after
              figure (on the deep archive once only: it may take minutes)
 The tree and the archives are made in DIR (default /tmp/sonvale-bench-files) the
-first time; bsdtar and unzip come from the libarchive-tools and unzip packages.
+first time; each timed run starts after a sync, unless --no-sync (a DIR on tmpfs has
+nothing to write back, and a sync on a busy machine waits for everyone's disk).
+bsdtar and unzip come from the libarchive-tools and unzip packages.
 """
 import argparse
 import os
@@ -21,6 +24,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEEP = 8000
+SMALL = (20000, 100000)
 
 
 def timed(cmd, **kw):
@@ -37,10 +41,18 @@ def remove(path):
     subprocess.run(["rm", "-rf", path], check=True)
 
 
+SYNC = True
+
+
+def sync():
+    if SYNC:
+        os.sync()
+
+
 def fresh(path):
     remove(path)
     os.makedirs(path)
-    os.sync()
+    sync()
 
 
 def summary(name, times):
@@ -97,7 +109,7 @@ def time_extraction(archive, benches, runs, work, with_unzip=True):
             ours = name not in ("bsdtar -xf", "unzip -q -o")
             if ours:
                 remove(destination)
-                os.sync()
+                sync()
             else:
                 fresh(out)
             t = timed(command())
@@ -126,9 +138,12 @@ def main():
     p.add_argument("bench")
     p.add_argument("--before")
     p.add_argument("--work", default="/tmp/sonvale-bench-files")
+    p.add_argument("--no-sync", action="store_true")
     p.add_argument("--runs", type=int, default=9)
-    p.add_argument("--only", default="list,extract,deep", help="comma-separated: list, extract, deep")
+    p.add_argument("--only", default="list,extract,deep,small", help="comma-separated: list, extract, deep, small")
     a = p.parse_args()
+    global SYNC
+    SYNC = not a.no_sync
     jobs = set(a.only.split(","))
     bench = os.path.abspath(a.bench)
     before = os.path.abspath(a.before) if a.before else None
@@ -147,6 +162,12 @@ def main():
     if "deep" in jobs and not os.path.exists(deep):
         os.makedirs(os.path.dirname(deep), exist_ok=True)
         subprocess.run([sys.executable, os.path.join(HERE, "make_archive.py"), deep, "--deep", str(DEEP)], check=True)
+    small = {n: os.path.join(a.work, f"small-{n}", "Small.zip") for n in SMALL}
+    for n, path in small.items():
+        if "small" in jobs and not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            subprocess.run([sys.executable, os.path.join(HERE, "make_archive.py"), path, "--small",
+                            "--entries", str(n)], check=True)
 
     print(f"cores: {os.cpu_count()}, load average: {os.getloadavg()[0]:.2f}")
     if "list" in jobs:
@@ -178,6 +199,10 @@ def main():
     if "deep" in jobs:
         print(f"extraction: one entry {DEEP:,} folders deep (target at most 2.0 of bsdtar)")
         time_extraction(deep, benches(deep, 1), a.runs, a.work, with_unzip=False)
+    if "small" in jobs:
+        for n, path in small.items():
+            print(f"extraction: {os.path.getsize(path) / 1e6:.1f} MB archive, {n:,} small entries")
+            time_extraction(path, benches(path, a.runs), a.runs, a.work)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,7 @@ namespace ZipArchive {
 
 namespace {
 
+// The most a worker writes at once.
 constexpr qint64 kChunk = 1 << 20;
 
 struct Fd {
@@ -69,7 +70,10 @@ struct Run {
     ExtractionProgress &progress;
     ExtractionLedger ledger;
 
-    qint64 progressStep = kChunk; // units a worker gathers before it reports them
+    // A worker reports what it has done once it has written `entryStep` files or
+    // `byteStep` bytes since its last report, whichever comes first.
+    qint64 entryStep = 1;
+    qint64 byteStep = kChunk;
     std::vector<size_t> order; // files, largest first, so the cores finish together
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
@@ -85,6 +89,19 @@ struct Run {
     }
     bool stopped() const { return failed.load(std::memory_order_relaxed) || progress.isCancelled(); }
 };
+
+// What one worker has done and not reported yet.
+struct Pending {
+    qint64 units = 0; // progress units: bytes, plus one for each finished file
+    qint64 bytes = 0;
+    qint64 files = 0;
+};
+
+void report(Run &run, Pending &pending)
+{
+    run.progress.advance(pending.units);
+    pending = {};
+}
 
 struct Created {
     int fd = -1;
@@ -120,7 +137,7 @@ Created createFile(Run &run, int dirfd, const ZipPlan::Item &item)
 
 // False when the worker is to stop (a failure, already recorded, or a cancel).
 bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, ZipFolders::Cache &folders, char *buffer,
-                 qint64 &pending)
+                 Pending &pending)
 {
     const char *raw = zip_get_name(zip, item.index, ZIP_FL_ENC_RAW);
     if (!raw || item.rawName != raw) {
@@ -147,10 +164,12 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, ZipFolders::Ca
     QString why;
     bool complete = false;
     qint64 written = 0;
-    // Whole chunks are written: libzip hands the data out in smaller pieces.
+    // Whole pieces are written (libzip hands the data out in smaller ones), each
+    // ending where the worker's next report is due.
     qint64 filled = 0;
     while (!run.stopped()) {
-        const zip_int64_t n = zip_fread(file, buffer + filled, zip_uint64_t(kChunk - filled));
+        const qint64 piece = std::clamp(run.byteStep - pending.bytes, qint64(1), std::min(kChunk, run.byteStep));
+        const zip_int64_t n = zip_fread(file, buffer + filled, zip_uint64_t(piece - filled));
         if (n < 0) {
             why = ZipErrors::entryDamaged(item.shownName, zip_file_get_error(file));
             break;
@@ -161,22 +180,21 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, ZipFolders::Ca
             why = QStringLiteral("the entry “%1” is damaged (it holds more data than it declares)").arg(item.shownName);
             break;
         }
-        if (filled < kChunk && n > 0)
+        if (filled < piece && n > 0)
             continue;
         if (!writeAll(out.fd, buffer, filled)) {
             why = writeFailure(errno, item.shownName);
             break;
         }
-        pending += filled;
+        pending.units += filled;
+        pending.bytes += filled;
         filled = 0;
         if (n == 0) {
             complete = true;
             break;
         }
-        if (pending >= run.progressStep) {
-            run.progress.advance(pending);
-            pending = 0;
-        }
+        if (pending.bytes >= run.byteStep)
+            report(run, pending);
     }
     const int closeError = zip_fclose(file);
     if (complete && closeError != 0) {
@@ -198,10 +216,9 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, ZipFolders::Ca
             run.fail(why);
         return false;
     }
-    if (++pending >= run.progressStep) {
-        run.progress.advance(pending);
-        pending = 0;
-    }
+    ++pending.units;
+    if (++pending.files >= run.entryStep || pending.bytes >= run.byteStep)
+        report(run, pending);
     return true;
 }
 
@@ -224,12 +241,12 @@ void work(Run &run, ZipSource *source, ZipFolders::Cache *folders)
         ownFolders = std::make_unique<ZipFolders::Cache>(run.folders);
         folders = ownFolders.get();
     }
-    const std::unique_ptr<char[]> buffer(new char[size_t(kChunk)]);
-    qint64 pending = 0;
+    const std::unique_ptr<char[]> buffer(new char[size_t(std::min(kChunk, run.byteStep))]);
+    Pending pending;
     while (!run.stopped()) {
         const size_t k = run.next.fetch_add(1, std::memory_order_relaxed);
         if (k >= run.order.size()) {
-            run.progress.advance(pending);
+            report(run, pending);
             break;
         }
         if (!extractFile(run, source->zip(), run.plan.files[run.order[k]], *folders, buffer.get(), pending))
@@ -342,9 +359,18 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     ZipFolders folders(plan, destinationFd.fd);
     ZipFolders::Cache cache(folders);
     Run run(plan, folders, archive, progress);
-    // About a thousand reports at most, however many entries: the percentage has
-    // a hundred steps, and each report is a call on the main thread.
-    run.progressStep = std::max<qint64>(kChunk, plan.totalUnits / 1000);
+    const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
+    const int threads = int(std::clamp<qint64>(qint64(plan.files.size()), 1, std::max(1, cores)));
+    // The percentage moves at least once in every hundredth of the files or of
+    // their bytes, whichever comes first, however the work is shared out: each
+    // worker reports a hundredth of that. Each report costs a call on the main
+    // thread, so there are about 200 per worker, however big the archive.
+    qint64 fileBytes = 0;
+    for (const ZipPlan::Item &file : plan.files)
+        fileBytes += file.size;
+    const qint64 shares = 100 * qint64(threads);
+    run.entryStep = std::max<qint64>(1, qint64(plan.files.size()) / shares);
+    run.byteStep = std::max<qint64>(1, fileBytes / shares);
 
     const auto attemptFailed = [&](const QString &reason) {
         if (!progress.isCancelled())
@@ -355,8 +381,7 @@ QString extractAll(const QString &archivePath, const QString &destination, const
         return attemptFailed(why);
     progress.advance(plan.folderEntries);
 
-    const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    writeFiles(run, first.get(), cache, int(std::clamp<qint64>(qint64(plan.files.size()), 1, std::max(1, cores))));
+    writeFiles(run, first.get(), cache, threads);
     if (!run.error.isEmpty())
         return attemptFailed(run.error);
     if (progress.isCancelled())

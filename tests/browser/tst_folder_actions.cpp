@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
@@ -740,6 +741,36 @@ private Q_SLOTS:
         QVERIFY(rig.console.lines().contains("ZIP extraction cancelled!"));
         QVERIFY(rig.inhibitor->held.isEmpty());
         QCOMPARE(rig.inhibitor->strayReleases, 0);
+    }
+
+    // An archive of many small files: the card follows the files as they are
+    // written. Held once half the work is reported, it shows 50 (51 at most, what
+    // the other workers report meanwhile), and half the files are there.
+    void cardFollowsTheFilesWritten()
+    {
+        constexpr int kFiles = 3000;
+        Rig rig;
+        QList<ZipEntrySpec> entries;
+        for (int i = 0; i < kFiles; ++i)
+            entries.append({QByteArray("n") + QByteArray::number(i) + ".txt", textBytes(30, unsigned(i))});
+        writeFile(rig.documents + "/Many.zip", buildZip(entries));
+        ExtractionGate gate([](const ExtractionProgress &p) {
+            return p.totalUnitCount() > 0 && p.completedUnitCount() * 2 >= p.totalUnitCount();
+        });
+        auto screen = rig.listedRoot();
+        FBState &state = *screen->state();
+        screen->extractZIP(archiveRow(rig, *screen, "Many"));
+        QVERIFY(gate.waitUntilHeld());
+        QTRY_VERIFY(state.extractionPercentage() >= 50);
+        QVERIFY2(state.extractionPercentage() <= 51, qPrintable(QString::number(state.extractionPercentage())));
+        // Reported files are whole; each worker may be inside one more.
+        const qsizetype written = tree(rig.documents + "/Many").size();
+        QVERIFY2(written >= kFiles / 2 && written <= kFiles * 51 / 100 + QThread::idealThreadCount(),
+                 qPrintable(QString::number(written)));
+        gate.open();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isExtractingZIP(), 30000);
+        QCOMPARE(state.extractionPercentage(), qint64(100));
+        QCOMPARE(tree(rig.documents + "/Many").size(), qsizetype(kFiles));
     }
 
     // The Shift JIS attempt failed and the UTF-8 attempt is queued: a cancel now ends

@@ -24,9 +24,15 @@ public:
         return [](const ExtractionProgress &p) { return p.completedUnitCount() == 0; };
     }
     // After the first report of written data.
-    static Condition midWay()
+    static Condition firstReport()
     {
         return [](const ExtractionProgress &p) { return p.completedUnitCount() > 0; };
+    }
+    // Once the work reported has moved the percentage (the reports come in
+    // hundredths of the work, or finer).
+    static Condition midWay()
+    {
+        return [](const ExtractionProgress &p) { return p.percentage() > 0; };
     }
 
     explicit ExtractionGate(Condition holdWhen)

@@ -1,3 +1,4 @@
+#include "common/ExtractionGate.h"
 #include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/Cp932.h"
@@ -16,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ZipEntrySpec)
@@ -87,6 +89,18 @@ bool sameContents(const QString &root, int files)
         if (readFile(root + QStringLiteral("/f%1.bin").arg(i)) != noiseBytes(20000 + i * 3000, unsigned(i)))
             return false;
     return true;
+}
+
+// `count` files of `size` text bytes each, then `large` files of `largeSize`
+// incompressible ones; no folders.
+QByteArray smallFiles(int count, int size, int large = 0, int largeSize = 0)
+{
+    QList<ZipEntrySpec> entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QByteArray("s") + QByteArray::number(i) + ".txt", textBytes(size, unsigned(i)), i % 2 == 0});
+    for (int i = 0; i < large; ++i)
+        entries.append({QByteArray("L") + QByteArray::number(i) + ".bin", noiseBytes(largeSize, unsigned(i)), false});
+    return buildZip(entries);
 }
 
 } // namespace
@@ -740,6 +754,80 @@ private Q_SLOTS:
                  QString());
         QCOMPARE(fresh.fractionCompleted(), 1.0);
         QCOMPARE(fresh.percentage(), 100);
+    }
+
+    // However small the archive and however the files are shared out, the progress
+    // moves at least once in every hundredth of the work: no report carries more,
+    // counted from the one before, so the card never stands still while files land.
+    void progressMovesEveryHundredthOfTheWork_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<int>("threads");
+        const QByteArray small = smallFiles(2000, 20);
+        QTest::newRow("many small files, one thread") << small << 1;
+        QTest::newRow("many small files, four threads") << small << 4;
+        QTest::newRow("few large files, two threads") << smallFiles(0, 0, 4, 200 * 1000) << 2;
+        QTest::newRow("small files beside large ones, three threads") << smallFiles(600, 30, 2, 300 * 1000) << 3;
+    }
+    void progressMovesEveryHundredthOfTheWork()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(int, threads);
+        TemporaryFolder tmp;
+        writeFile(tmp.filePath(QStringLiteral("p.zip")), archive);
+        QDir(tmp.path()).mkpath(QStringLiteral("p"));
+        ExtractionProgress progress;
+        QList<qint64> seen; // the observer's calls never overlap
+        progress.setObserver([&] { seen.append(progress.completedUnitCount()); });
+        QCOMPARE(ZipArchive::extractAll(tmp.filePath(QStringLiteral("p.zip")), tmp.filePath(QStringLiteral("p")),
+                                        {TextEncoding::utf8, &progress, threads}),
+                 QString());
+        const qint64 total = progress.totalUnitCount();
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.last(), total);
+        // Give or take the unit each worker counts for a file it has finished.
+        const qint64 step = total / 100 + threads;
+        qint64 before = 0;
+        for (const qint64 done : std::as_const(seen)) {
+            QVERIFY2(done - before <= step,
+                     qPrintable(QStringLiteral("%1 of %2 units in one step").arg(done - before).arg(total)));
+            before = done;
+        }
+    }
+
+    // A cancel stops the work where it is: held at their first reports, the
+    // workers have written a hundredth of the files at most, and no more follow.
+    void cancelStopsTheWorkWhereItIs_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+    void cancelStopsTheWorkWhereItIs()
+    {
+        QFETCH(int, threads);
+        constexpr int kFiles = 2000;
+        TemporaryFolder tmp;
+        writeFile(tmp.filePath(QStringLiteral("k.zip")), smallFiles(kFiles, 20));
+        QDir(tmp.path()).mkpath(QStringLiteral("k"));
+        ExtractionProgress progress;
+        QString error;
+        {
+            ExtractionGate gate(ExtractionGate::firstReport());
+            std::thread extraction([&] {
+                error = ZipArchive::extractAll(tmp.filePath(QStringLiteral("k.zip")), tmp.filePath(QStringLiteral("k")),
+                                               {TextEncoding::utf8, &progress, threads});
+            });
+            const bool held = gate.waitUntilHeld();
+            progress.cancel();
+            extraction.join();
+            QVERIFY(held);
+        }
+        QCOMPARE(error, QStringLiteral("“k.zip” couldn’t be extracted because the extraction was cancelled."));
+        const QStringList written = tree(tmp.filePath(QStringLiteral("k")));
+        QVERIFY2(!written.isEmpty() && written.size() <= kFiles / 100, qPrintable(QString::number(written.size())));
+        for (const QString &name : written)
+            QCOMPARE(readFile(tmp.filePath(QStringLiteral("k/") + name)), textBytes(20, name.mid(1).chopped(4).toUInt()));
     }
 };
 
