@@ -1,56 +1,54 @@
 import QtQuick
-import QtQuick.Dialogs
 import Blocksmith
 import Sonvale
 
 // The system document picker: one item of the allowed content types, opened in place.
 // A pick calls `documentPicked(path)` with the item's local path; a cancel calls nothing.
 // `closed()` follows either, so the one who showed the picker knows it is gone.
-// The dialog opens at the home folder (at Pictures with `startsAtPictures`), titled by
-// the localisation key `titleKey`.
+// The desktop's own picker is asked first; where the session has none, the app's own
+// (PickerSheet) is shown. Either opens at the home folder (at Pictures with
+// `startsAtPictures`), titled by the localisation key `titleKey`.
 Item {
     id: root
 
     property var allowedUTIs: []
     property string titleKey
     property alias startsAtPictures: coordinator.startsAtPictures
-    readonly property alias fileDialog: fileDialog
-    readonly property alias folderDialog: folderDialog
+    // The app's own picker, once it has been needed (null before).
+    readonly property var sheet: ownPicker.item
     signal documentPicked(string path)
     signal closed()
 
     function open() {
-        coordinator.freeze()
-        const dialog = coordinator.picksFolder ? folderDialog : fileDialog
-        dialog.currentFolder = coordinator.startFolder()
-        dialog.open()
+        if (ownPicker.item && ownPicker.item.visible)
+            return
+        coordinator.present(Kit.localizedString(root.titleKey), Kit.localizedString("Picker.Open"))
     }
 
     DocumentPickerCoordinator {
         id: coordinator
         allowedUTIs: root.allowedUTIs
         onDocumentPicked: (path) => root.documentPicked(path)
+        onSystemPickerClosed: root.closed()
+        onOwnPickerNeeded: {
+            ownPicker.active = true
+            ownPicker.item.present(coordinator.startFolderPath())
+        }
     }
 
-    FolderDialog {
-        id: folderDialog
-        title: Kit.localizedString(root.titleKey)
-        onAccepted: {
-            coordinator.didPickDocuments([selectedFolder])
-            root.closed()
+    // Made the first time it is needed: most sessions never need it twice.
+    Loader {
+        id: ownPicker
+        active: false
+        sourceComponent: PickerSheet {
+            title: Kit.localizedString(root.titleKey)
+            picksFolder: coordinator.picksFolder
+            extensions: coordinator.extensions
+            onPicked: (path) => {
+                coordinator.didPickPath(path)
+                root.closed()
+            }
+            onCancelled: root.closed()
         }
-        onRejected: root.closed()
-    }
-
-    FileDialog {
-        id: fileDialog
-        title: Kit.localizedString(root.titleKey)
-        fileMode: FileDialog.OpenFile
-        nameFilters: coordinator.nameFilters
-        onAccepted: {
-            coordinator.didPickDocuments(selectedFiles)
-            root.closed()
-        }
-        onRejected: root.closed()
     }
 }

@@ -2,8 +2,10 @@
 
 #include "platform/PictureLibrary.h"
 #include "platform/PosixFiles.h"
+#include "platform/SystemFilePicker.h"
 
 #include <QDir>
+#include <array>
 
 namespace {
 
@@ -20,12 +22,39 @@ QString anyCasePattern(QLatin1StringView extension)
     return pattern;
 }
 
-QString filter(const QString &label, std::initializer_list<const char *> extensions)
+// What each content type offers: its label and its extensions.
+struct Offer {
+    QLatin1StringView type;
+    QLatin1StringView label;
+    const char *extensions; // separated by spaces
+};
+const std::array<Offer, 2> kOffers{{
+    {QLatin1StringView("public.audio"), QLatin1StringView("Audio"), "mp3 m4a wav alac"},
+    // What the image decoder reads.
+    {QLatin1StringView("public.image"), QLatin1StringView("Images"),
+     "png jpg jpeg jpe jfif tif tiff gif bmp webp heic heif"},
+}};
+
+QStringList extensionsOf(const Offer &offer)
+{
+    return QString::fromLatin1(offer.extensions).split(QLatin1Char(' '));
+}
+
+QStringList patterns(const Offer &offer)
 {
     QStringList patterns;
-    for (const char *extension : extensions)
-        patterns << anyCasePattern(QLatin1StringView(extension));
-    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    for (const QString &extension : extensionsOf(offer))
+        patterns << anyCasePattern(QLatin1StringView(extension.toLatin1()));
+    return patterns;
+}
+
+template <typename Fn>
+void forEachOffer(const QStringList &types, Fn fn)
+{
+    for (const QString &type : types)
+        for (const Offer &offer : kOffers)
+            if (type == offer.type)
+                fn(offer);
 }
 
 } // namespace
@@ -34,6 +63,8 @@ DocumentPickerCoordinator::DocumentPickerCoordinator(QObject *parent)
     : QObject(parent)
 {
 }
+
+DocumentPickerCoordinator::~DocumentPickerCoordinator() = default;
 
 void DocumentPickerCoordinator::setAllowedUTIs(const QStringList &types)
 {
@@ -51,14 +82,17 @@ bool DocumentPickerCoordinator::picksFolder() const
 QStringList DocumentPickerCoordinator::nameFilters() const
 {
     QStringList filters;
-    for (const QString &type : m_allowedUTIs) {
-        if (type == QLatin1String("public.audio"))
-            filters << filter(QStringLiteral("Audio"), {"mp3", "m4a", "wav", "alac"});
-        else if (type == QLatin1String("public.image")) // what the image decoder reads
-            filters << filter(QStringLiteral("Images"), {"png", "jpg", "jpeg", "jpe", "jfif", "tif", "tiff", "gif",
-                                                         "bmp", "webp", "heic", "heif"});
-    }
+    forEachOffer(m_allowedUTIs, [&filters](const Offer &offer) {
+        filters << QString(offer.label) + QStringLiteral(" (") + patterns(offer).join(QLatin1Char(' ')) + QLatin1Char(')');
+    });
     return filters;
+}
+
+QStringList DocumentPickerCoordinator::extensions() const
+{
+    QStringList extensions;
+    forEachOffer(m_allowedUTIs, [&extensions](const Offer &offer) { extensions << extensionsOf(offer); });
+    return extensions;
 }
 
 void DocumentPickerCoordinator::setStartsAtPictures(bool value)
@@ -79,10 +113,57 @@ QUrl DocumentPickerCoordinator::startFolder() const
     return QUrl::fromLocalFile(QDir::homePath());
 }
 
+QString DocumentPickerCoordinator::startFolderPath() const
+{
+    return PosixFiles::pathFromFileUrl(startFolder());
+}
+
+void DocumentPickerCoordinator::didPickPath(const QString &path)
+{
+    if (!path.isEmpty())
+        Q_EMIT documentPicked(path);
+}
+
 void DocumentPickerCoordinator::didPickDocuments(const QList<QUrl> &urls)
 {
     if (urls.isEmpty())
         return;
     const QUrl &first = urls.first();
     Q_EMIT documentPicked(first.isLocalFile() ? PosixFiles::pathFromFileUrl(first) : first.toString());
+}
+
+void DocumentPickerCoordinator::present(const QString &title, const QString &acceptLabel)
+{
+    freeze();
+    if (m_systemPick)
+        return;
+    const std::shared_ptr<SystemFilePicker> picker = SystemFilePicker::current();
+    if (!picker) {
+        Q_EMIT ownPickerNeeded();
+        return;
+    }
+    FilePickerOptions options;
+    options.title = title;
+    options.acceptLabel = acceptLabel;
+    options.folders = picksFolder();
+    forEachOffer(m_allowedUTIs, [&options](const Offer &offer) {
+        options.filters.append({QString(offer.label), patterns(offer)});
+    });
+    options.startFolder = startFolderPath();
+    m_systemPick = picker->start(options);
+    SystemFilePick *pick = m_systemPick.get();
+    // Each ends the pick first: a slot may present again.
+    connect(pick, &SystemFilePick::picked, this, [this](const QList<QUrl> &urls) {
+        m_systemPick.release()->deleteLater();
+        didPickDocuments(urls);
+        Q_EMIT systemPickerClosed();
+    });
+    connect(pick, &SystemFilePick::cancelled, this, [this] {
+        m_systemPick.release()->deleteLater();
+        Q_EMIT systemPickerClosed();
+    });
+    connect(pick, &SystemFilePick::unavailable, this, [this] {
+        m_systemPick.release()->deleteLater();
+        Q_EMIT ownPickerNeeded();
+    });
 }

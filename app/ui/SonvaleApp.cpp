@@ -26,6 +26,7 @@
 #include "managers/MediaPlayerManager.h"
 #include "managers/NavigationManager.h"
 #include "managers/NowPlayingBarManager.h"
+#include "managers/PickerFolderModel.h"
 #include "managers/PlaylistManager.h"
 #include "managers/ViewPathFactory.h"
 #include "model/ViewPath.h"
@@ -37,6 +38,7 @@
 #include "platform/WorkThreads.h"
 #include "platform/qt/QtDesktop.h"
 #include "platform/qt/QtImageCodec.h"
+#include "platform/qt/PortalFilePicker.h"
 #include "platform/qt/QtPlaybackServices.h"
 #include "platform/qt/ScreenSaverInhibitor.h"
 #include "platform/qt/TextAndCodeAnalyzer.h"
@@ -78,6 +80,7 @@ SonvaleApp::SonvaleApp()
     QtImageCodec::install();
     QtDesktop::install();
     ScreenSaverInhibitor::install();
+    PortalFilePicker::install();
     // Made by the Live Text worker on first use.
     LiveTextQueue::installAnalyzerFactory([]() -> std::unique_ptr<ImageAnalyzer> { return TextAndCodeAnalyzer::create(); });
     // A user's picture that does not decode shows the kind's icon; the decoders' own
@@ -163,6 +166,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
     qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
     qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
+    qmlRegisterType<PickerFolderModel>(kUri, 1, 0, "PickerFolderModel");
     qmlRegisterType<FilesScreen>(kUri, 1, 0, "FilesScreen");
     qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
     qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));

@@ -5,6 +5,7 @@
 #include "common/UntaggedMp3.h"
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
+#include "platform/SystemFilePicker.h"
 #include "platform/UserDefaults.h"
 #include "platform/qt/TextAndCodeAnalyzer.h"
 #include "viewers/LiveTextQueue.h"
@@ -95,6 +96,8 @@ public:
         return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     }
     Q_INVOKABLE bool isFolder(const QUrl &url) const { return QFileInfo(url.toLocalFile()).isDir(); }
+    // Removes the file or folder (with all it holds).
+    Q_INVOKABLE void remove(const QString &relative) { PosixFiles::removeItem(documents() + QLatin1Char('/') + relative); }
     // Empties the documents folder.
     Q_INVOKABLE void clear()
     {
@@ -200,6 +203,8 @@ public Q_SLOTS:
     void applicationAvailable()
     {
         m_app = std::make_unique<SonvaleApp>();
+        // The pickers shown are the app's own, whatever desktop portal the machine has.
+        SystemFilePicker::install(nullptr);
         m_app->registerQmlTypes();
         m_files = std::make_unique<TestFiles>(m_app->fileManager());
         QQmlEngine::setObjectOwnership(m_files.get(), QQmlEngine::CppOwnership);

@@ -1,10 +1,35 @@
 #include "common/TestSandbox.h"
 #include "managers/DocumentPickerCoordinator.h"
+#include "managers/PickerFolderModel.h"
 #include "platform/PosixFiles.h"
 
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+QStringList rowNames(const PickerFolderModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.data(model.index(row), PickerFolderModel::NameRole).toString();
+    return names;
+}
+
+} // namespace
 
 class TestDocumentPicker : public QObject
 {
@@ -104,6 +129,95 @@ private Q_SLOTS:
             matched = matched || re.match(name).hasMatch();
         }
         QCOMPARE(matched, offered);
+    }
+
+    // The app's own picker lists folders first, then what may be picked, as people sort
+    // names; hidden items, other kinds and what is neither a file nor a folder are
+    // left out, and a link counts as what it points to.
+    void ownPickerListsWhatMayBePicked_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("folders") << QStringList{QStringLiteral("public.folder")}
+                                 << QStringList{"Album 2", "Album 10", "linked", "zeta"};
+        QTest::newRow("images") << QStringList{QStringLiteral("public.image")}
+                                << QStringList{"Album 2", "Album 10", "linked", "zeta", "a.PNG", "b.jpeg", "Cover.Jpg"};
+        QTest::newRow("audio") << QStringList{QStringLiteral("public.audio")}
+                               << QStringList{"Album 2", "Album 10", "linked", "zeta", "song.MP3"};
+    }
+    void ownPickerListsWhatMayBePicked()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(QStringList, rows);
+        TemporaryFolder folder;
+        const QString root = folder.path();
+        for (const char *name : {"Album 10", "Album 2", "zeta", ".hidden folder"})
+            QVERIFY(QDir(root).mkdir(QString::fromLatin1(name)));
+        for (const char *name : {"a.PNG", "Cover.Jpg", "b.jpeg", "song.MP3", "notes.txt", ".secret.png", "png", "noextension"})
+            touch(root + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(QFile::link(root + QStringLiteral("/zeta"), root + QStringLiteral("/linked")));
+        QVERIFY(QFile::link(root + QStringLiteral("/gone.png"), root + QStringLiteral("/dangling.png")));
+        QCOMPARE(mkfifo(QFile::encodeName(root + QStringLiteral("/pipe.png")).constData(), 0600), 0);
+
+        DocumentPickerCoordinator picker;
+        picker.setAllowedUTIs(types);
+        PickerFolderModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setFoldersOnly(picker.picksFolder());
+        model.setExtensions(picker.extensions());
+        model.open(root);
+        QVERIFY(model.loading());
+        QTRY_VERIFY(!model.loading());
+        QVERIFY(!model.unreadable());
+        QCOMPARE(rowNames(model), rows);
+        QVERIFY(model.isFolderAt(2));
+        QCOMPARE(model.pathAt(2), root + QStringLiteral("/linked"));
+        QCOMPARE(model.folderName(), QFileInfo(root).fileName());
+        QVERIFY(model.canGoUp());
+    }
+
+    // Walking: into a folder and up again, to the root and no further; a folder
+    // opened while another is still being read replaces it; one that cannot be read
+    // says so; a name that is not UTF-8 keeps its bytes in the path handed on.
+    void ownPickerWalksFolders()
+    {
+        TemporaryFolder folder;
+        const QString root = folder.path();
+        QVERIFY(QDir(root).mkpath(QStringLiteral("Outer/Inner")));
+        touch(root + QStringLiteral("/Outer/x.png"));
+        const QString latin1 = PosixFiles::pathFromNative(QFile::encodeName(root) + "/Outer/caf\xe9.png");
+        QVERIFY(::close(::open(PosixFiles::nativePath(latin1).constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+
+        PickerFolderModel model;
+        QAbstractItemModelTester tester(&model);
+        model.setExtensions({QStringLiteral("png")});
+        model.open(root);
+        model.open(root + QStringLiteral("/Outer/"));
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(model.folder(), root + QStringLiteral("/Outer"));
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.data(model.index(0), PickerFolderModel::NameRole).toString(), QStringLiteral("Inner"));
+        QStringList paths{model.pathAt(1), model.pathAt(2)};
+        QVERIFY(paths.contains(latin1));
+        QCOMPARE(model.parentName(), QFileInfo(root).fileName());
+
+        model.goUp();
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(model.folder(), root);
+        QCOMPARE(rowNames(model), QStringList{QStringLiteral("Outer")});
+
+        model.open(root + QStringLiteral("/missing"));
+        QTRY_VERIFY(!model.loading());
+        QVERIFY(model.unreadable());
+        QCOMPARE(model.rowCount(), 0);
+
+        model.open(QStringLiteral("/"));
+        QVERIFY(!model.canGoUp());
+        QCOMPARE(model.folderName(), QStringLiteral("/"));
+        model.goUp();
+        QCOMPARE(model.folder(), QStringLiteral("/"));
+        QTRY_VERIFY(!model.loading());
+        QVERIFY(!model.unreadable());
     }
 };
 

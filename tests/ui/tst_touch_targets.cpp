@@ -8,6 +8,8 @@
 #include "managers/NavigationPath.h"
 #include "model/ViewPath.h"
 #include "picture_helpers.h"
+#include "platform/PictureLibrary.h"
+#include "platform/SystemFilePicker.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -15,6 +17,8 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -197,6 +201,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_app = std::make_unique<SonvaleApp>();
+        // The pickers measured are the app's own, whatever desktop portal the machine has.
+        SystemFilePicker::install(nullptr);
         m_documents = m_app->fileManager()->documentsDirectoryURL().value_or(QString());
         QVERIFY(!m_documents.isEmpty());
         QVERIFY(QDir().mkpath(m_documents + QStringLiteral("/Box")));
@@ -371,6 +377,107 @@ private Q_SLOTS:
         files().append(ViewPath::pdfViewer(m_brokenPdf));
         QTRY_VERIFY(findNode(m_window, QAccessible::Document, QStringLiteral("broken.pdf, could not be opened")));
         QCOMPARE(spokenPages(), QStringList());
+    }
+
+    // Where the session has no picker of its own, the app's pickers: every control
+    // and row a finger's size and named as it reads, only what may be picked listed,
+    // and the choice handed to the screen that asked, at a phone's two widths.
+    void pickersAreFingerSizedAndNamed_data()
+    {
+        QTest::addColumn<int>("picker");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(430, 932), QSize(360, 640)}) {
+            const QString width = QString::number(size.width());
+            QTest::newRow(qPrintable(QStringLiteral("Open Folder, ") + width)) << 0 << size;
+            QTest::newRow(qPrintable(QStringLiteral("Choose from Pictures, ") + width)) << 1 << size;
+            QTest::newRow(qPrintable(QStringLiteral("Choose from Files, ") + width)) << 2 << size;
+        }
+    }
+    void pickersAreFingerSizedAndNamed()
+    {
+        QFETCH(int, picker);
+        QFETCH(QSize, size);
+        // A home of the test's own: the folder picker and Choose from Files open there.
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        m_window->resize(size);
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            m_window->resize(430, 932);
+        });
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Art"))));
+        writeFile(home.filePath(QStringLiteral("Art/inner.png")), solidPng(8, 8));
+        writeFile(home.filePath(QStringLiteral("photo.JPG")), solidPng(8, 8));
+        writeFile(home.filePath(QStringLiteral(".hidden.png")), solidPng(8, 8));
+        writeFile(home.filePath(QStringLiteral("notes.txt")), "words");
+        writeFile(home.filePath(QStringLiteral("song.mp3")), untaggedMp3());
+        const QString pictures = PictureLibrary::folder();
+        QVERIFY(QDir().mkpath(pictures + QStringLiteral("/Trips")));
+        writeFile(pictures + QStringLiteral("/holiday.png"), solidPng(8, 8));
+        writeFile(pictures + QStringLiteral("/list.txt"), "words");
+
+        const char *title = picker == 0 ? "FileBrowser.Picker.Folder" : picker == 1 ? "TagEditor.Picker.Pictures"
+                                                                                    : "TagEditor.Picker.Files";
+        const QString start = picker == 1 ? pictures : home.path();
+        QStringList rows = picker == 0 ? QStringList{QStringLiteral("Art")}
+                         : picker == 1 ? QStringList{QStringLiteral("Trips"), QStringLiteral("holiday.png")}
+                                       : QStringList{QStringLiteral("Art"), QStringLiteral("photo.JPG")};
+        if (picker == 0) {
+            QVERIFY(pressNode(m_window, QAccessible::Button, localized("Shared.ExternalFolder")));
+        } else {
+            openTagEditor(ViewPath::tagEditorSingle(m_song));
+            if (picker == 1) {
+                QVERIFY(pressNode(m_window, QAccessible::Button, localized("TagEditor.SelectAlbumArt")));
+            } else {
+                // The editor shown: the one left before may not have gone yet.
+                QVERIFY(pressNode(m_window, QAccessible::Button, localized("Shared.More")));
+                QTRY_VERIFY(findNode(m_window, QAccessible::MenuItem, localized("TagEditor.SelectAlbumArt.FromFiles")));
+                click(findNode(m_window, QAccessible::MenuItem, localized("TagEditor.SelectAlbumArt.FromFiles")));
+            }
+        }
+        QTRY_VERIFY(findNode(m_window, QAccessible::Dialog, localized(title)));
+        QTRY_VERIFY(findNode(m_window, QAccessible::Button, rows.first()));
+
+        // What a screen reader meets: the picker alone, its controls and its rows.
+        const auto up = [](const QString &folder) {
+            return localized("Picker.Up").replace(QLatin1String("%1"), QFileInfo(folder).fileName());
+        };
+        QStringList expected = QStringList{localized("Shared.Cancel"), up(QFileInfo(start).path())} + rows;
+        if (picker == 0)
+            expected.insert(1, localized("Picker.Open"));
+        QStringList shown;
+        for (const AccessibleNode &n : showingNodes(m_window)) {
+            if (isTapped(n.role) && !n.rect.isEmpty()) {
+                shown << n.name;
+                const QRect inWindow(m_window->mapFromGlobal(n.rect.topLeft()), n.rect.size());
+                QVERIFY2(inWindow.left() >= 0 && inWindow.right() < size.width(), qPrintable(n.name));
+            }
+        }
+        QCOMPARE(shown, expected);
+        const QStringList small = tooSmall(m_window);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QStringLiteral("; "))));
+
+        // Choosing, as a screen reader does.
+        if (picker == 0) {
+            QVERIFY(pressNode(m_window, QAccessible::Button, QStringLiteral("Art")));
+            QTRY_VERIFY(findNode(m_window, QAccessible::Button, up(home.path())));
+            QVERIFY(findNode(m_window, QAccessible::Button, QStringLiteral("inner.png")) == std::nullopt);
+            QVERIFY(pressNode(m_window, QAccessible::Button, localized("Picker.Open")));
+            QTRY_COMPARE(files().count(), 1);
+            QCOMPARE(m_app->fileManager()->directory().value_or(QString()), home.filePath(QStringLiteral("Art")));
+            QCOMPARE(files().values().last(), ViewPath::fileBrowser(std::nullopt, StorageLocation::external));
+            m_app->fileManager()->setDirectory(m_documents);
+            m_app->fileManager()->setStorageLocation(StorageLocation::local);
+        } else {
+            QObject *screen = currentScreen()->property("screen").value<QObject *>();
+            QCOMPARE(screen->property("albumArtKey").toString(), QString());
+            QVERIFY(pressNode(m_window, QAccessible::Button, rows.last()));
+            QTRY_VERIFY(!screen->property("albumArtKey").toString().isEmpty());
+        }
+        QTRY_VERIFY(!findNode(m_window, QAccessible::Dialog, localized(title)));
+        QDir(pictures).removeRecursively();
     }
 };
 

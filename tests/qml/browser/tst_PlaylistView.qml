@@ -81,19 +81,20 @@ Item {
             const add = findChild(screen.listView.footerItem, "addFilesButton")
             mouseClick(add)
             verify(screen.screen.isSelectingFileToAdd)
-            tryCompare(screen.picker.fileDialog, "visible", true)
-            const title = screen.picker.fileDialog.title
-            const folder = screen.picker.fileDialog.currentFolder
+            tryVerify(() => screen.picker.sheet && screen.picker.sheet.opened)
+            const sheet = screen.picker.sheet
+            const title = sheet.title
+            const folder = sheet.folder
             // A cancelled pick adds nothing.
-            screen.picker.fileDialog.reject()
+            keyClick(Qt.Key_Escape)
             tryCompare(screen.screen, "isSelectingFileToAdd", false)
             compare(screen.listView.count, 1)
             compare(title, "Choose an Audio File")
-            compare(folder, TestFiles.homeFolder)
+            compare(folder, TestFiles.homeFolder.toString().replace("file://", ""))
 
             mouseClick(add)
-            tryCompare(screen.picker.fileDialog, "visible", true)
-            screen.picker.fileDialog.close()
+            tryCompare(sheet, "opened", true)
+            sheet.close()
             screen.picker.documentPicked(top.songB)
             compare(screen.listView.count, 2)
             compare(rowNames(screen), [top.songA, top.songB])

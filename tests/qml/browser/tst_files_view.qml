@@ -51,14 +51,54 @@ Item {
             view.screen.isSelectingExternalDirectory = true
             const picker = findChild(view, "externalFolderPicker")
             verify(picker && picker.item)
-            const dialog = picker.item.folderDialog
-            tryCompare(dialog, "visible", true)
-            const folder = dialog.currentFolder
-            const title = dialog.title
-            dialog.reject()
+            tryVerify(() => picker.item.sheet && picker.item.sheet.opened)
+            const sheet = picker.item.sheet
+            const folder = sheet.folder
+            const title = sheet.title
+            keyClick(Qt.Key_Escape)
             tryCompare(view.screen, "isSelectingExternalDirectory", false)
             compare(title, "Choose a Folder")
-            compare(folder, TestFiles.homeFolder)
+            compare(folder, TestFiles.homeFolder.toString().replace("file://", ""))
+        }
+
+        // The folder picker lists folders only, walks into them and back up; the folder
+        // opened becomes the external folder, as a pick in the system's picker does.
+        function test_theFolderPickerHandsOnTheFolderOpened() {
+            TestFiles.makeFile("Picks/Band/01 Song.mp3")
+            TestFiles.makeFile("Picks/cover.png")
+            TestFiles.makeFile("Picks/notes.txt")
+            TestFiles.makeFile("Picks/Album #1/a.mp3")
+            const view = createTemporaryObject(filesView, host)
+            view.screen.isSelectingExternalDirectory = true
+            const picker = findChild(view, "externalFolderPicker")
+            tryVerify(() => picker.item.sheet && picker.item.sheet.opened)
+            const sheet = picker.item.sheet
+            const pickedSpy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"documentPicked\" }", host)
+            pickedSpy.target = picker.item
+            const location = FilesystemManager.storageLocation
+            sheet.model.open(TestFiles.documents + "/Picks")
+            tryCompare(sheet.model, "loading", false)
+            tryVerify(() => sheet.list.count > 0 && sheet.list.itemAtIndex(sheet.list.count - 1) !== null)
+            const names = []
+            for (let i = 0; i < sheet.list.count; ++i)
+                names.push(sheet.list.itemAtIndex(i).name)
+            compare(names, ["Album #1", "Band"])
+            mouseClick(sheet.list.itemAtIndex(0))
+            tryCompare(sheet.model, "folder", TestFiles.documents + "/Picks/Album #1")
+            compare(sheet.upButton.Accessible.name, "Back to “Picks”")
+            mouseClick(sheet.upButton)
+            mouseClick(sheet.upButton)
+            compare(sheet.model.folder, TestFiles.documents)
+            // The documents folder itself: the file manager is left where it was.
+            mouseClick(sheet.openButton)
+            tryCompare(view.screen, "isSelectingExternalDirectory", false)
+            compare(pickedSpy.count, 1)
+            compare(pickedSpy.signalArguments[0][0], TestFiles.documents)
+            compare(FilesystemManager.storageLocation, 2) // external
+            compare(NavigationManager.filesTabPath.count, 1)
+            compare(NavigationManager.filesTabPath.at(0).storageLocation, 2)
+            FilesystemManager.storageLocation = location
+            TestFiles.remove("Picks")
         }
 
         function test_theCreatePlaylistAlert() {

@@ -127,16 +127,47 @@ Item {
         function test_picturePickersStartWhereThePicturesAre(data) {
             const editor = open([TestFiles.makeMp3("Art/song.mp3")])
             data.open(editor)
-            const dialog = editor[data.picker].item.fileDialog
-            tryCompare(dialog, "visible", true)
-            // As the dialog shows it, not as it was asked for.
-            const folder = dialog.currentFolder
-            const title = dialog.title
-            dialog.reject()
-            tryCompare(dialog, "visible", false)
+            tryVerify(() => editor[data.picker].item.sheet && editor[data.picker].item.sheet.opened)
+            const sheet = editor[data.picker].item.sheet
+            // As the picker shows it, not as it was asked for.
+            const folder = sheet.folder
+            const title = sheet.title
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "visible", false)
             compare(title, data.title)
-            compare(folder, data.folder)
-            verify(TestFiles.isFolder(folder))
+            compare(folder, data.folder.toString().replace("file://", ""))
+            verify(TestFiles.isFolder(data.folder))
+        }
+
+        // Both pickers list folders and pictures only; the picture tapped becomes the
+        // album art, as a pick in the system's picker does.
+        function test_picturePickersOfferPicturesOnly_data() {
+            return [
+                { tag: "from Pictures", open: (editor) => mouseClick(editor.pickerButton), picker: "photoPicker" },
+                { tag: "from Files", open: (editor) => editor.screen.showFilePicker(), picker: "filePicker" },
+            ]
+        }
+        function test_picturePickersOfferPicturesOnly(data) {
+            TestFiles.makeFile("Shots/Old/a.txt")
+            TestFiles.copyFile(Qt.resolvedUrl("../../data/red-8x4.png"), "Shots/red.PNG")
+            TestFiles.makeFile("Shots/song.mp3")
+            TestFiles.makeFile("Shots/notes.txt")
+            const editor = open([TestFiles.makeMp3("Art/song.mp3")])
+            compare(editor.screen.albumArtKey, "")
+            data.open(editor)
+            tryVerify(() => editor[data.picker].item.sheet && editor[data.picker].item.sheet.opened)
+            const sheet = editor[data.picker].item.sheet
+            sheet.model.open(TestFiles.documents + "/Shots")
+            tryCompare(sheet.model, "loading", false)
+            tryVerify(() => sheet.list.count > 0 && sheet.list.itemAtIndex(sheet.list.count - 1) !== null)
+            const names = []
+            for (let i = 0; i < sheet.list.count; ++i)
+                names.push(sheet.list.itemAtIndex(i).name)
+            compare(names, ["Old", "red.PNG"])
+            verify(!sheet.openButton.visible)
+            mouseClick(sheet.list.itemAtIndex(1))
+            tryCompare(sheet, "visible", false)
+            tryVerify(() => editor.screen.albumArtKey !== "")
         }
 
         function test_savingCardWhileSaving() {
