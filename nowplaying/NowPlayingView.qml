@@ -91,7 +91,8 @@ Item {
             header: ColumnLayout {
                 width: list.width
                 spacing: 0
-                // Where the queue's header ends in this column, for the tip below it.
+                // Where the queue's header stands in this column, for the tip beside it.
+                readonly property real queueHeaderTop: queueHeader.y
                 readonly property real queueHeaderBottom: queueHeader.y + queueHeader.height
 
                 NPControllerSection {
@@ -127,6 +128,9 @@ Item {
                 onDraggingChanged: if (dragging) list.scrolledByUser = true
             }
 
+            // Rows made after a move, an insert or a scroll back are read where they are drawn.
+            ReadingOrder { target: list.contentItem }
+
             footer: Item {
                 width: list.width
                 height: clear.visible ? clear.height + 56 : 24
@@ -146,15 +150,20 @@ Item {
         }
 
         // The queue tip points up at the queue's header from over the queue's first rows,
-        // and moves with it: above the header it would cover the playback controls.
+        // and moves with it: above the header it would cover the playback controls, so it
+        // stands there only where the sheet has no room below the header. Either way it
+        // stays inside the sheet.
         NPQueueTip {
             id: queueTip
             objectName: "queueTip"
+            readonly property real headerTop: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderTop - list.contentY : 0
+            readonly property real headerBottom: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
+            readonly property bool fitsBelow: headerBottom + height <= content.height
             tip: sheetController.queueTip
             x: 12
             width: root.width - 24
-            arrowEdge: Qt.TopEdge
-            y: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
+            arrowEdge: fitsBelow ? Qt.TopEdge : Qt.BottomEdge
+            y: Math.max(0, Math.min(content.height - height, fitsBelow ? headerBottom : headerTop - height))
             z: 2
         }
         // A touch anywhere else puts the tip away for now, and goes on to what it touched.

@@ -3,10 +3,12 @@
 #include "platform/IdleInhibitor.h"
 
 #include "app/ui/AccessibilityCover.h"
+#include "app/ui/AccessibleItemStates.h"
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
 #include "app/ui/LayerPicture.h"
 #include "app/ui/MarqueeStrip.h"
+#include "app/ui/ReadingOrder.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
 #include "browser/FBContextMenuModel.h"
@@ -137,6 +139,7 @@ void SonvaleApp::registerQmlTypes()
     if (m_registered)
         return;
     m_registered = true;
+    installAccessibleItemStates();
     registerInstance("FilesystemManager", m_fileManager);
     registerInstance("PlaylistManager", m_playlistManager);
     registerInstance("MediaPlayerManager", m_mediaPlayerManager);
@@ -190,6 +193,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");
     qmlRegisterType<LayerPicture>(kUri, 1, 0, "LayerPicture");
     qmlRegisterType<AccessibilityCover>(kUri, 1, 0, "AccessibilityCover");
+    qmlRegisterType<ReadingOrder>(kUri, 1, 0, "ReadingOrder");
     qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
     qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
     qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
