@@ -9,6 +9,7 @@
 #include "app/ui/LayerPicture.h"
 #include "app/ui/MarqueeStrip.h"
 #include "app/ui/ReadingOrder.h"
+#include "app/ui/WindowPlacement.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
 #include "browser/FBContextMenuModel.h"
@@ -55,6 +56,7 @@
 #include <QQmlEngine>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QThreadPool>
 
 namespace {
@@ -222,7 +224,17 @@ bool SonvaleApp::load()
     // import of either finds its C++ types only, not its QML files in other folders.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
-    return !m_engine->rootObjects().isEmpty();
+    QQuickWindow *main = window();
+    if (!main)
+        return false;
+    // Placed before it is first shown: it opens at its size, with no jump.
+    const WindowPlacement placement = WindowPlacement::on(main->screen() ? main->screen()->availableGeometry() : QRect());
+    main->setGeometry(placement.geometry);
+    if (placement.fillsScreen)
+        main->showMaximized();
+    else
+        main->show();
+    return true;
 }
 
 int SonvaleApp::run()
