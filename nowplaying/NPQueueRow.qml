@@ -147,6 +147,7 @@ T.SwipeDelegate {
             }
             MouseArea {
                 anchors.fill: parent
+                anchors.margins: -6
                 preventStealing: true
                 property real lastSceneY: 0
                 onPressed: mouse => {

@@ -91,8 +91,7 @@ Item {
             header: ColumnLayout {
                 width: list.width
                 spacing: 0
-                // Where the queue's header stands in this column, for the tip beside it.
-                readonly property real queueHeaderTop: queueHeader.y
+                // Where the queue's header ends in this column, for the tip below it.
                 readonly property real queueHeaderBottom: queueHeader.y + queueHeader.height
 
                 NPControllerSection {
@@ -150,27 +149,27 @@ Item {
         }
 
         // The queue tip points up at the queue's header from over the queue's first rows,
-        // and moves with it: above the header it would cover the playback controls, so it
-        // stands there only where the sheet has no room below the header. Either way it
-        // stays inside the sheet.
+        // and moves with it: above the header it would cover the playback controls. It
+        // shows only while it has room there inside the sheet: where the controls fill
+        // a small screen, it waits until the list is scrolled up to the queue.
         NPQueueTip {
             id: queueTip
             objectName: "queueTip"
-            readonly property real headerTop: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderTop - list.contentY : 0
             readonly property real headerBottom: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
-            readonly property bool fitsBelow: headerBottom + height <= content.height
+            readonly property bool hasRoom: list.headerItem !== null && headerBottom >= 0 && headerBottom + height <= content.height
+            visible: shown && hasRoom
             tip: sheetController.queueTip
             x: 12
             width: root.width - 24
-            arrowEdge: fitsBelow ? Qt.TopEdge : Qt.BottomEdge
-            y: Math.max(0, Math.min(content.height - height, fitsBelow ? headerBottom : headerTop - height))
+            arrowEdge: Qt.TopEdge
+            y: headerBottom
             z: 2
         }
         // A touch anywhere else puts the tip away for now, and goes on to what it touched.
         MouseArea {
             anchors.fill: parent
             z: 1
-            enabled: queueTip.shown
+            enabled: queueTip.visible
             onPressed: mouse => {
                 queueTip.dismissed = true
                 mouse.accepted = false
