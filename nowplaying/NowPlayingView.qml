@@ -97,6 +97,9 @@ Item {
                 NPControllerSection {
                     controller: sheetController
                     contentWidth: list.width - 40
+                    // No more than about half the sheet's height: the controls and the
+                    // queue's header stay in sight on a tablet's screen.
+                    artworkSide: Math.min(contentWidth, Math.max(240, Math.round(list.height * 0.5)))
                     Layout.topMargin: 28
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
