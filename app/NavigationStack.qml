@@ -94,6 +94,15 @@ Item {
             // This Qt does not click a button on a screen reader's press by itself.
             Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.goBack()
+            // Shaded while pressed; framed only when the keyboard brought focus here, not
+            // where a pointer still rests after the tap that came back.
+            background: Rectangle {
+                visible: backButton.down || backButton.visualFocus
+                radius: 8
+                color: backButton.down ? KitStyle.cellPressed : "transparent"
+                border.width: backButton.visualFocus ? 2 : 0
+                border.color: Kit.accentColor
+            }
         }
         Label {
             id: titleLabel

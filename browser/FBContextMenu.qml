@@ -5,7 +5,7 @@ import Sonvale
 
 // The menu of one row of a folder screen, made afresh from the row's item (and the
 // disk) each time it opens: menu.openFor(screen, row, rowItem, x, y).
-Menu {
+KitMenu {
     id: menu
     objectName: "folderContextMenu"
 

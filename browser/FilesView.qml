@@ -18,6 +18,7 @@ Item {
     // The header's trailing item.
     property Component headerTrailing: Component {
         ToolButton {
+            id: moreButton
             objectName: "moreButton"
             implicitWidth: 44
             implicitHeight: 44
@@ -26,6 +27,14 @@ Item {
             // This Qt does not click a button on a screen reader's press by itself.
             Accessible.onPressAction: if (enabled) clicked()
             onClicked: files.isPresentingMoreSheet = true
+            // Framed only for keyboard focus, not where the pointer rests.
+            background: Rectangle {
+                visible: moreButton.down || moreButton.visualFocus
+                radius: 8
+                color: moreButton.down ? KitStyle.cellPressed : "transparent"
+                border.width: moreButton.visualFocus ? 2 : 0
+                border.color: Kit.accentColor
+            }
             contentItem: Item {
                 Image {
                     anchors.centerIn: parent

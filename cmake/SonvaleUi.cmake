@@ -26,6 +26,9 @@ target_include_directories(sonvale_ui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sonvale_ui PUBLIC
     sonvale_core sonvale_platform blocksmith blocksmithplugin
     Qt6::Quick Qt6::QuickControls2 Qt6::Qml)
+# The accessibility interface of items (app/ui/AccessibleItemStates.cpp) extends Qt
+# Quick's own.
+target_link_libraries(sonvale_ui PRIVATE Qt6::QuickPrivate)
 
 qt_add_executable(sonvale app/main.cpp)
 target_link_libraries(sonvale PRIVATE sonvale_ui sonvale_uiplugin)

@@ -21,7 +21,7 @@ NowPlayingButton {
     Accessible.role: Accessible.ButtonMenu
     onClicked: menu.opened ? menu.close() : menu.open()
 
-    Menu {
+    KitMenu {
         id: menu
         objectName: "outputMenu"
         y: -height - 4

@@ -12,12 +12,16 @@ ColumnLayout {
     // The width the section is laid out in, given by the sheet: the square artwork's
     // side, so the section's height is known as soon as it is made.
     property real contentWidth: width
+    // The square artwork's side: the whole width, unless the sheet sets less (on a tall
+    // wide screen the controls would otherwise start far below the top).
+    property real artworkSide: contentWidth
 
     spacing: 16
 
     Item {
-        Layout.fillWidth: true
-        Layout.preferredHeight: root.contentWidth
+        Layout.preferredWidth: root.artworkSide
+        Layout.preferredHeight: root.artworkSide
+        Layout.alignment: Qt.AlignHCenter
         Layout.bottomMargin: 4
         // Loaded only where shaders draw it (ArtworkShadow.qml).
         Loader {

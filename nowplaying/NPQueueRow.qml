@@ -88,8 +88,8 @@ T.SwipeDelegate {
         Loader {
             active: row.editing
             visible: active
-            Layout.preferredWidth: 32
-            Layout.preferredHeight: 32
+            Layout.preferredWidth: KitStyle.minimumTouchSize
+            Layout.preferredHeight: KitStyle.minimumTouchSize
             sourceComponent: NowPlayingButton {
                 objectName: "deleteEntry"
                 enabled: !row.isCurrent
@@ -121,8 +121,8 @@ T.SwipeDelegate {
         Loader {
             active: row.editing
             visible: active
-            Layout.preferredWidth: 32
-            Layout.preferredHeight: 32
+            Layout.preferredWidth: KitStyle.minimumTouchSize
+            Layout.preferredHeight: KitStyle.minimumTouchSize
             sourceComponent: handleComponent
         }
     }

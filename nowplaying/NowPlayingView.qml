@@ -97,6 +97,9 @@ Item {
                 NPControllerSection {
                     controller: sheetController
                     contentWidth: list.width - 40
+                    // No more than about half the sheet's height: the controls and the
+                    // queue's header stay in sight on a tablet's screen.
+                    artworkSide: Math.min(contentWidth, Math.max(240, Math.round(list.height * 0.5)))
                     Layout.topMargin: 28
                     Layout.leftMargin: 20
                     Layout.rightMargin: 20
@@ -127,6 +130,9 @@ Item {
                 onDraggingChanged: if (dragging) list.scrolledByUser = true
             }
 
+            // Rows made after a move, an insert or a scroll back are read where they are drawn.
+            ReadingOrder { target: list.contentItem }
+
             footer: Item {
                 width: list.width
                 height: clear.visible ? clear.height + 56 : 24
@@ -146,22 +152,27 @@ Item {
         }
 
         // The queue tip points up at the queue's header from over the queue's first rows,
-        // and moves with it: above the header it would cover the playback controls.
+        // and moves with it: above the header it would cover the playback controls. It
+        // shows only while it has room there inside the sheet: where the controls fill
+        // a small screen, it waits until the list is scrolled up to the queue.
         NPQueueTip {
             id: queueTip
             objectName: "queueTip"
+            readonly property real headerBottom: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
+            readonly property bool hasRoom: list.headerItem !== null && headerBottom >= 0 && headerBottom + height <= content.height
+            visible: shown && hasRoom
             tip: sheetController.queueTip
             x: 12
             width: root.width - 24
             arrowEdge: Qt.TopEdge
-            y: list.headerItem ? list.headerItem.y + list.headerItem.queueHeaderBottom - list.contentY : 0
+            y: headerBottom
             z: 2
         }
         // A touch anywhere else puts the tip away for now, and goes on to what it touched.
         MouseArea {
             anchors.fill: parent
             z: 1
-            enabled: queueTip.shown
+            enabled: queueTip.visible
             onPressed: mouse => {
                 queueTip.dismissed = true
                 mouse.accepted = false

@@ -22,8 +22,9 @@ Item {
             required property string displayText
             required property bool openable
             required property rect rect
-            // No wider than the code (with a little room), so neighbouring codes keep apart.
-            readonly property real room: Math.max(120, rect.width * root.picture.width + 40)
+            // As wide as its text, within the view; a longer text wraps, so that the
+            // address reads whole on a phone.
+            readonly property real room: root.width - 8 - (openable ? copyLink.width + spacing : 0)
             spacing: 4
             x: Math.max(4, Math.min(root.width - width - 4,
                    root.picture.x + (rect.x + rect.width / 2) * root.picture.width - width / 2))
@@ -31,14 +32,37 @@ Item {
                    root.picture.y + (rect.y + rect.height) * root.picture.height + 6))
 
             Button {
+                id: codeButton
                 objectName: pill.openable ? "openCodeButton" : "copyCodeButton"
-                width: Math.max(KitStyle.minimumTouchSize,
-                                Math.min(implicitWidth, pill.room - (pill.openable ? copyLink.width + pill.spacing : 0)))
-                height: KitStyle.minimumTouchSize
+                width: Math.max(KitStyle.minimumTouchSize, Math.min(implicitWidth, pill.room))
+                height: Math.max(KitStyle.minimumTouchSize, implicitHeight)
                 text: Kit.localizedString(pill.openable ? "ImageViewer.Code.Open" : "ImageViewer.Code.Copy",
                                           [pill.displayText])
-                icon.source: Kit.symbolSource(pill.openable ? "link" : "doc.on.doc", palette.buttonText)
                 Accessible.name: text
+                contentItem: Item {
+                    implicitWidth: codeIcon.width + 6 + codeText.implicitWidth
+                    implicitHeight: Math.max(codeIcon.height, codeText.height)
+                    Image {
+                        id: codeIcon
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        sourceSize: Qt.size(Math.ceil(16 * Screen.devicePixelRatio), Math.ceil(16 * Screen.devicePixelRatio))
+                        source: Kit.symbolSource(pill.openable ? "link" : "doc.on.doc", codeButton.palette.buttonText)
+                    }
+                    Text {
+                        id: codeText
+                        objectName: "codeText"
+                        x: codeIcon.width + 6
+                        width: parent.width - x
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: codeButton.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                        font: codeButton.font
+                        color: codeButton.palette.buttonText
+                    }
+                }
                 onClicked: pill.openable ? root.viewer.activateCode(pill.index) : root.viewer.copyCode(pill.index)
             }
             Button {

@@ -3,10 +3,13 @@
 #include "platform/IdleInhibitor.h"
 
 #include "app/ui/AccessibilityCover.h"
+#include "app/ui/AccessibleItemStates.h"
 #include "app/ui/AssetsBridge.h"
 #include "app/ui/ImageSources.h"
 #include "app/ui/LayerPicture.h"
 #include "app/ui/MarqueeStrip.h"
+#include "app/ui/ReadingOrder.h"
+#include "app/ui/WindowPlacement.h"
 #include "browser/Attributions.h"
 #include "browser/Destinations.h"
 #include "browser/FBContextMenuModel.h"
@@ -56,6 +59,7 @@
 #include <QQmlEngine>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QThreadPool>
 
 namespace {
@@ -141,6 +145,7 @@ void SonvaleApp::registerQmlTypes()
     if (m_registered)
         return;
     m_registered = true;
+    installAccessibleItemStates();
     registerInstance("FilesystemManager", m_fileManager);
     registerInstance("PlaylistManager", m_playlistManager);
     registerInstance("MediaPlayerManager", m_mediaPlayerManager);
@@ -196,6 +201,7 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");
     qmlRegisterType<LayerPicture>(kUri, 1, 0, "LayerPicture");
     qmlRegisterType<AccessibilityCover>(kUri, 1, 0, "AccessibilityCover");
+    qmlRegisterType<ReadingOrder>(kUri, 1, 0, "ReadingOrder");
     qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
     qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
     qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
@@ -224,7 +230,17 @@ bool SonvaleApp::load()
     // import of either finds its C++ types only, not its QML files in other folders.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->load(QUrl(QStringLiteral("qrc:/Sonvale/app/Main.qml")));
-    return !m_engine->rootObjects().isEmpty();
+    QQuickWindow *main = window();
+    if (!main)
+        return false;
+    // Placed before it is first shown: it opens at its size, with no jump.
+    const WindowPlacement placement = WindowPlacement::on(main->screen() ? main->screen()->availableGeometry() : QRect());
+    main->setGeometry(placement.geometry);
+    if (placement.fillsScreen)
+        main->showMaximized();
+    else
+        main->show();
+    return true;
 }
 
 int SonvaleApp::run()

@@ -13,8 +13,9 @@ void collectShowing(QAccessibleInterface *iface, QList<AccessibleNode> &out, int
 {
     if (!iface || !iface->isValid() || depth > 80)
         return;
-    if (!iface->state().invisible)
-        out.append({iface->role(), iface->text(QAccessible::Name), iface->rect()});
+    const QAccessible::State state = iface->state();
+    if (!state.invisible)
+        out.append({iface->role(), iface->text(QAccessible::Name), iface->rect(), state});
     const int count = iface->childCount();
     for (int i = 0; i < count; ++i)
         collectShowing(iface->child(i), out, depth + 1);

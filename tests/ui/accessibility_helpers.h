@@ -15,6 +15,7 @@ struct AccessibleNode
     QAccessible::Role role;
     QString name;
     QRect rect; // on the screen
+    QAccessible::State state = {};
 };
 
 // What a screen reader can reach from the window: every node the tree leads to that

@@ -1,4 +1,5 @@
 #include "app/ui/SonvaleApp.h"
+#include "app/ui/WindowPlacement.h"
 #include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
@@ -14,6 +15,7 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -81,11 +83,42 @@ private Q_SLOTS:
         QVERIFY(cloud.exists());
         QCOMPARE(cloud.size(), 0);
 
+        // Placed on its screen as that screen asks: never larger than what it leaves free.
+        const QRect available = window->screen()->availableGeometry();
+        QCOMPARE(window->size(), WindowPlacement::on(available).geometry.size());
+        QVERIFY(window->height() < available.height());
+
         // The root view holds the Files stack, the strip and the bar's place.
         QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("filesStack")));
         QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("backdropStrip")));
         QVERIFY(window->findChild<QQuickItem *>(QStringLiteral("nowPlayingBar")));
         qunsetenv("SONVALE_CLOUD_CONTAINER");
+    }
+
+    // A phone's or a tablet's screen is filled by the window; a desktop's gets a window
+    // of a phone's proportions in its middle, no larger than the screen leaves free.
+    void windowPlacement_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("fills");
+        QTest::newRow("small phone") << QRect(0, 0, 360, 640) << QRect(0, 0, 360, 640) << true;
+        QTest::newRow("phone under a status bar") << QRect(0, 32, 430, 900) << QRect(0, 32, 430, 900) << true;
+        QTest::newRow("tablet upright") << QRect(0, 0, 1024, 1366) << QRect(0, 0, 1024, 1366) << true;
+        QTest::newRow("phone on its side") << QRect(0, 0, 932, 430) << QRect(0, 0, 932, 430) << true;
+        QTest::newRow("desktop") << QRect(0, 0, 1920, 1040) << QRect(745, 90, 430, 860) << false;
+        QTest::newRow("square monitor") << QRect(0, 0, 800, 800) << QRect(185, 20, 430, 760) << false;
+        QTest::newRow("low laptop") << QRect(0, 0, 1366, 740) << QRect(468, 20, 430, 700) << false;
+        QTest::newRow("second screen") << QRect(1920, 0, 1920, 1080) << QRect(2665, 110, 430, 860) << false;
+    }
+    void windowPlacement()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, geometry);
+        QFETCH(bool, fills);
+        const WindowPlacement placement = WindowPlacement::on(available);
+        QCOMPARE(placement.geometry, geometry);
+        QCOMPARE(placement.fillsScreen, fills);
     }
 
     void configuredButMissingCloudFolderMeansNoAccount()

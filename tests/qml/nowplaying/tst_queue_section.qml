@@ -164,6 +164,27 @@ Item {
             verify(!tip.visible)
         }
 
+        // Where the controls fill a short sheet, the tip waits below its edge rather than
+        // running out of it; scrolled up to the queue, it stands whole inside the sheet.
+        // (Closed for good by an earlier case, it is placed all the same.)
+        function test_theTipStaysInsideAShortSheet() {
+            enqueue(["A", "B", "C", "D", "E", "F"])
+            const view = createTemporaryObject(shortSheet, top)
+            const tip = findChild(view, "queueTip")
+            const list = findChild(view, "nowPlayingList")
+            const header = findChild(view, "queueHeader")
+            tryVerify(() => header.mapToItem(view, 0, header.height).y > view.height - tip.height)
+            verify(!tip.hasRoom)
+            verify(!tip.visible)
+            list.scrolledByUser = true
+            list.contentY += header.mapToItem(view, 0, header.height).y - view.height / 3
+            tryVerify(() => tip.hasRoom)
+            const card = findChild(tip, "queueTipCard")
+            const box = card.mapToItem(view, 0, 0, card.width, card.height)
+            verify(box.y >= 0 && box.y + box.height <= view.height, "tip at " + box.y + ", " + box.height + " high")
+            fuzzyCompare(tip.y, header.mapToItem(view, 0, header.height).y, 1)
+        }
+
         function test_swipeAway_data() {
             return [
                 { tag: "mouse", touch: false },
