@@ -77,6 +77,13 @@ Item {
             Accessible.role: Accessible.Section
             Accessible.name: viewer.pageCount > 0 ? viewer.pageName(index) : ""
 
+            // The paper: a page that paints no background of its own is white, as on
+            // paper, and stands apart from the grey around it also before it is drawn.
+            Rectangle {
+                anchors.fill: pageImage
+                color: "white"
+            }
+
             Image {
                 id: pageImage
                 objectName: "pdfPage"
