@@ -82,9 +82,9 @@ const BenchCommand tagsRecover("tags-recover", "tags-recover  (settles the journ
     if (!args.isEmpty())
         return usage("tags-recover: no arguments");
     const TagJournal::Recovery done = TagJournal::recover();
-    std::printf("restored %d, completed %d, untouched %d, not applied %d, kept %d\n", done.restored, done.completed,
-                done.untouched, done.notApplied, done.kept);
-    return done.kept == 0 ? 0 : 1;
+    std::printf("restored %d, completed %d, untouched %d, not applied %d, kept %d, damaged %d\n", done.restored,
+                done.completed, done.untouched, done.notApplied, done.kept, done.damaged);
+    return done.kept == 0 && done.damaged == 0 ? 0 : 1;
 });
 
 const BenchCommand tagsSave(
