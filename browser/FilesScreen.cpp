@@ -8,11 +8,16 @@
 #include "platform/CloudContainer.h"
 #include "platform/FolderOpener.h"
 #include "platform/SecurityScopedAccess.h"
+#include "tags/TagRecoveryNotices.h"
 
 FilesScreen::FilesScreen(QObject *parent)
     : QObject(parent)
 {
     reloadRows();
+    // Recovery runs on workers: what it posts is taken on this screen's thread.
+    connect(TagRecoveryNotices::instance(), &TagRecoveryNotices::posted, this, &FilesScreen::takeRecoveryNotices,
+            Qt::QueuedConnection);
+    takeRecoveryNotices();
 }
 
 FilesScreen::FilesScreen(FilesystemManager *fileManager, NavigationManager *navigationManager,
@@ -139,4 +144,46 @@ void FilesScreen::refresh()
     Q_EMIT forceRefreshFlagChanged();
     // The flag's change rebuilds the rows.
     reloadRows();
+}
+
+void FilesScreen::setIsPresentingRecoveryNotice(bool value)
+{
+    if (m_isPresentingRecoveryNotice == value)
+        return;
+    m_isPresentingRecoveryNotice = value;
+    Q_EMIT isPresentingRecoveryNoticeChanged();
+    if (!value && !m_recoveryNotice.isEmpty()) {
+        m_recoveryNotice.clear();
+        Q_EMIT recoveryNoticeChanged();
+    }
+}
+
+void FilesScreen::takeRecoveryNotices()
+{
+    const QList<TagJournal::Notice> notices = TagRecoveryNotices::instance()->take();
+    if (notices.isEmpty())
+        return;
+    const Bundle &bundle = Bundle::main();
+    QStringList lines;
+    if (!m_recoveryNotice.isEmpty())
+        lines.append(m_recoveryNotice);
+    for (const TagJournal::Notice &notice : notices) {
+        // A file not found and a journal that cannot be read say the same to the user.
+        const char *key = "Alert.TagRecovery.Damaged";
+        switch (notice.kind) {
+        case TagJournal::Notice::Kind::restored:
+            key = "Alert.TagRecovery.Restored";
+            break;
+        case TagJournal::Notice::Kind::notFound:
+        case TagJournal::Notice::Kind::damaged:
+            break;
+        case TagJournal::Notice::Kind::unreadable:
+            key = "Alert.TagRecovery.Unreadable";
+            break;
+        }
+        lines.append(bundle.localizedString(QLatin1String(key)).replace(QStringLiteral("%1"), notice.name));
+    }
+    m_recoveryNotice = lines.join(u'\n');
+    Q_EMIT recoveryNoticeChanged();
+    setIsPresentingRecoveryNotice(true);
 }

@@ -73,10 +73,11 @@ struct Notice
         restored, // the save did not happen: the file has its old tag again
         notFound, // the file was not found (moved, removed, on a volume not there)
         damaged,  // a journal that cannot be read: its file may be torn
+        unreadable, // the same, and not even the file's name can be read from it
     };
     Kind kind;
-    QString name; // the file's name as the user sees it; for a damaged journal whose
-                  // file cannot be read either, the name the journal was put aside under
+    QString name; // the file's name as the user sees it; for unreadable, the name the
+                  // journal was put aside under
 };
 
 // What recover() did, journal by journal.

@@ -246,7 +246,7 @@ Recovery recover()
             changed = changed || moved;
             const QByteArray target = targetOf(bytes);
             const QString keptAs = nameOf(dir + '/' + (moved ? aside : name));
-            result.notices.append({Notice::Kind::damaged, target.isEmpty() ? keptAs : nameOf(target)});
+            result.notices.append(target.isEmpty() ? Notice{Notice::Kind::unreadable, keptAs} : Notice{Notice::Kind::damaged, nameOf(target)});
             Console::printLine(QStringLiteral("A record of a tag save that was cut short cannot be read; it is kept as “%1”%2")
                                    .arg(keptAs, target.isEmpty() ? QString() : QStringLiteral(": “%1” may have a damaged tag").arg(nameOf(target))));
             continue;

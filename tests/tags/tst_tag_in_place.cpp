@@ -519,7 +519,7 @@ private Q_SLOTS:
         QVERIFY2(console.lines().first().contains(aside.first()), qPrintable(console.lines().first()));
         const QList<TagJournal::Notice> notices = TagRecoveryNotices::instance()->take();
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().kind, TagJournal::Notice::Kind::damaged);
+        QCOMPARE(notices.first().kind, named ? TagJournal::Notice::Kind::damaged : TagJournal::Notice::Kind::unreadable);
         QCOMPARE(notices.first().name, named ? QStringLiteral("j.mp3") : aside.first());
         // Put aside once; later recoveries leave it.
         const TagJournal::Recovery again = TagJournal::recover();

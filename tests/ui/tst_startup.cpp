@@ -139,6 +139,17 @@ private Q_SLOTS:
         {
             SonvaleApp app;
             WorkThreads::pool()->waitForDone();
+            // Done before any screen was there, and told on the Files screen once it shows.
+            QVERIFY(app.load());
+            auto *window = qobject_cast<QQuickWindow *>(app.engine()->rootObjects().first());
+            QVERIFY(window);
+            window->show();
+            QObject *alert = nullptr;
+            QTRY_VERIFY((alert = window->findChild<QObject *>(QStringLiteral("recoveryNoticeAlert")))
+                        && alert->property("visible").toBool());
+            QCOMPARE(alert->property("message").toString(),
+                     Bundle::main().localizedString(QStringLiteral("Alert.TagRecovery.Restored")).replace(QStringLiteral("%1"), QStringLiteral("song.mp3")));
+            QCOMPARE(alert->property("title").toString(), Bundle::main().localizedString(QStringLiteral("Alert.TagRecovery.Title")));
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
