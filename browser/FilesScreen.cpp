@@ -152,10 +152,21 @@ void FilesScreen::setIsPresentingRecoveryNotice(bool value)
         return;
     m_isPresentingRecoveryNotice = value;
     Q_EMIT isPresentingRecoveryNoticeChanged();
-    if (!value && !m_recoveryNotice.isEmpty()) {
-        m_recoveryNotice.clear();
+    if (!value && !m_recoveryLines.isEmpty()) {
+        m_recoveryLines.clear();
         Q_EMIT recoveryNoticeChanged();
     }
+}
+
+QString FilesScreen::recoveryNotice() const
+{
+    // The alert does not scroll: a few lines fit on the smallest screen.
+    constexpr qsizetype kShown = 5;
+    if (m_recoveryLines.size() <= kShown + 1)
+        return m_recoveryLines.join(u'\n');
+    QString more = Bundle::main().localizedString(QStringLiteral("Alert.TagRecovery.More"));
+    more.replace(QStringLiteral("%1"), QString::number(m_recoveryLines.size() - kShown));
+    return QStringList(m_recoveryLines.mid(0, kShown)).join(u'\n') + u'\n' + more;
 }
 
 void FilesScreen::takeRecoveryNotices()
@@ -164,9 +175,6 @@ void FilesScreen::takeRecoveryNotices()
     if (notices.isEmpty())
         return;
     const Bundle &bundle = Bundle::main();
-    QStringList lines;
-    if (!m_recoveryNotice.isEmpty())
-        lines.append(m_recoveryNotice);
     for (const TagJournal::Notice &notice : notices) {
         // A file not found and a journal that cannot be read say the same to the user.
         const char *key = "Alert.TagRecovery.Damaged";
@@ -181,9 +189,8 @@ void FilesScreen::takeRecoveryNotices()
             key = "Alert.TagRecovery.Unreadable";
             break;
         }
-        lines.append(bundle.localizedString(QLatin1String(key)).replace(QStringLiteral("%1"), notice.name));
+        m_recoveryLines.append(bundle.localizedString(QLatin1String(key)).replace(QStringLiteral("%1"), notice.name));
     }
-    m_recoveryNotice = lines.join(u'\n');
     Q_EMIT recoveryNoticeChanged();
     setIsPresentingRecoveryNotice(true);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class FilesystemManager;
 class NavigationManager;
@@ -63,7 +64,8 @@ public:
     void setNewPlaylistName(const QString &name);
     bool canCreatePlaylist() const { return !m_newPlaylistName.isEmpty(); }
     bool forceRefreshFlag() const { return m_forceRefreshFlag; }
-    QString recoveryNotice() const { return m_recoveryNotice; }
+    // A line per file; past a few, how many more (the console names them all).
+    QString recoveryNotice() const;
     bool isPresentingRecoveryNotice() const { return m_isPresentingRecoveryNotice; }
     // Set back to false when the alert closes, which lets its lines go.
     void setIsPresentingRecoveryNotice(bool value);
@@ -109,6 +111,6 @@ private:
     bool m_isCreatingPlaylist = false;
     QString m_newPlaylistName;
     bool m_forceRefreshFlag = false;
-    QString m_recoveryNotice;
+    QStringList m_recoveryLines;
     bool m_isPresentingRecoveryNotice = false;
 };

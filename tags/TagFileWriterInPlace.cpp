@@ -203,14 +203,15 @@ QString Replacement::writeInPlace()
     if (!e) {
         // From here on recovery never puts the old bytes back: other bytes in the
         // file would be someone else's. Without the note it decides from the file.
-        TagJournal::markWritten(journal.get(), bytes.size());
+        TagJournal::markWritten(journal.get(), bytes.size(), true);
         e = atStep(Step::flushed, m_path);
     }
     if (e == kStopHere)
         return stopped();
     if (e) {
         // The old bytes back; where even that fails, the journal stays for the next
-        // recovery to do it.
+        // recovery to do it, which the note would forbid.
+        TagJournal::markWritten(journal.get(), bytes.size(), false);
         if (TagFileIo::writeAllAt(file.get(), oldBytes.constData(), oldBytes.size(), 0) == 0 && ::fdatasync(file.get()) == 0)
             return failWith(e);
         TagJournal::setLive(m_journal, false);

@@ -396,9 +396,14 @@ int seal(QByteArray *path)
     return 0;
 }
 
-int markWritten(int fd, qint64 recordSize)
+int markWritten(int fd, qint64 recordSize, bool written)
 {
-    return TagFileIo::writeAllAt(fd, kWrittenNote, kNoteSize, recordSize);
+    if (written)
+        return TagFileIo::writeAllAt(fd, kWrittenNote, kNoteSize, recordSize);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return errno;
+    return status.st_size > recordSize ? TagFileIo::writeAllAt(fd, QByteArray(kNoteSize, '\0').constData(), kNoteSize, recordSize) : 0;
 }
 
 void setLive(const QByteArray &path, bool live)

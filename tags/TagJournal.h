@@ -59,9 +59,10 @@ int create(QByteArray *path);
 // removes: the file is not written before its journal is sealed.
 int seal(QByteArray *path);
 // Notes in the journal held by `fd`, after its record of `recordSize` bytes, that the
-// file holds its new bytes, flushed; 0 or an errno value. The note is not flushed
-// itself: without it recovery still decides from the file.
-int markWritten(int fd, qint64 recordSize);
+// file holds its new bytes, flushed (or, with `written` false, takes the note back);
+// 0 or an errno value. The note is not flushed itself: without it recovery still
+// decides from the file.
+int markWritten(int fd, qint64 recordSize, bool written);
 
 // The journals this process is writing or holds for a write: recover() leaves them.
 void setLive(const QByteArray &path, bool live);

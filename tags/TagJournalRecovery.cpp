@@ -61,11 +61,30 @@ struct Candidate
     QByteArray head;
 };
 
+// Whether the open file holds the record's bytes after the head and a head of old or
+// new bytes, as far as can be seen without its lock.
+bool looksLikeOurs(const Record &record, int fd)
+{
+    QByteArray head;
+    return TagFileIo::readExactly(fd, record.oldBytes.size(), 0, &head) == 0
+        && isMixOf(head, record.oldBytes, record.newBytes)
+        && TagJournal::tailDigest(fd, record.oldBytes.size(), record.size) == record.tail;
+}
+
 // What the file at `path` is to the record; for ours, *found holds it open and locked.
 // At its own path a file is also taken for the journal's one changed by someone else
 // when it is the same inode, or carries the same audio after another tag.
 Match examine(const Record &record, const QByteArray &path, bool atTarget, Candidate *found)
 {
+    if (!atTarget) {
+        // Another file of the folder, of the same size: its lock is waited for only
+        // when it is the one, so that a file someone holds locked does not stall us.
+        FileDescriptor peek(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (peek.get() < 0 || ::fstat(peek.get(), &status) != 0 || !S_ISREG(status.st_mode)
+            || qint64(status.st_size) != record.size || !looksLikeOurs(record, peek.get()))
+            return Match::other;
+    }
     struct stat named {};
     if (::lstat(path.constData(), &named) != 0)
         return errno == ENOENT || errno == ENOTDIR ? Match::missing : Match::unreadable;
@@ -164,10 +183,11 @@ Outcome settle(const Record &record, QByteArray *where)
     case Match::rewritten:
         return Outcome::notApplied;
     case Match::unreadable:
-        return Outcome::kept;
+        return record.written ? Outcome::completed : Outcome::kept;
     case Match::other:
     case Match::missing:
-        return Outcome::notFound;
+        // Its new bytes were on disk: nothing is left to undo, wherever it went.
+        return record.written ? Outcome::completed : Outcome::notFound;
     }
     *where = file.path;
     if (file.head == record.newBytes) {

@@ -206,6 +206,15 @@ private Q_SLOTS:
         QVERIFY(rig->screen.recoveryNotice().endsWith(u'\n' + text("Alert.TagRecovery.Unreadable", QStringLiteral("XYZ.damaged"))));
         QCOMPARE(rig->screen.recoveryNotice().count(u'\n'), 2);
 
+        // Past a few files, how many more.
+        QList<TagJournal::Notice> many;
+        for (int i = 0; i < 10; ++i)
+            many.append({Kind::restored, QStringLiteral("%1.mp3").arg(i)});
+        TagRecoveryNotices::instance()->post(many);
+        QVERIFY(changed.wait());
+        QCOMPARE(rig->screen.recoveryNotice().count(u'\n'), 5);
+        QVERIFY(rig->screen.recoveryNotice().endsWith(text("Alert.TagRecovery.More", QStringLiteral("8"))));
+
         // Dismissed, it is told no more, on this screen or another.
         rig->screen.setIsPresentingRecoveryNotice(false);
         QCOMPARE(rig->screen.recoveryNotice(), QString());

@@ -425,17 +425,18 @@ private Q_SLOTS:
 
     // A kill after the new bytes were flushed, then another program wrote the tag:
     // recovery leaves that program's bytes, also where they look like a mix of ours.
+    // Its file gone, such a journal has nothing left to undo.
     void anotherWriterAfterTheFlush_data()
     {
-        QTest::addColumn<Step>("step");
         QTest::addColumn<QString>("writes");
-        QTest::newRow("a mix of the old and new bytes") << Step::flushed << "mix";
-        QTest::newRow("the old tag back") << Step::flushed << "old";
+        QTest::newRow("a mix of the old and new bytes") << "mix";
+        QTest::newRow("the old tag back") << "old";
+        QTest::newRow("the file removed") << "removed";
     }
     void anotherWriterAfterTheFlush()
     {
-        QFETCH(Step, step);
         QFETCH(QString, writes);
+        const Step step = Step::flushed;
         const QString file = path(QStringLiteral("w.mp3"));
         QVERIFY(write(file, oldFile()));
         {
@@ -449,19 +450,30 @@ private Q_SLOTS:
         const QByteArray old = oldFile();
         if (writes == QStringLiteral("mix"))
             now.replace(0, 100, old.left(100)); // the first 100 bytes as they were
-        else
+        else if (writes == QStringLiteral("old"))
             now = old;
-        {
+        if (writes == QStringLiteral("removed")) {
+            QVERIFY(QFile::remove(file));
+        } else {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite) && f.write(now.left(oldRoom())) == oldRoom());
         }
         ConsoleCapture console;
+        TagRecoveryNotices::instance()->take();
         const TagJournal::Recovery done = TagJournal::recover();
-        QCOMPARE(done.restored + done.completed + done.untouched + done.kept + done.damaged, 0);
-        QCOMPARE(done.notApplied, 1);
+        const bool removed = writes == QStringLiteral("removed");
+        QCOMPARE(done.restored + done.untouched + done.kept + done.damaged, 0);
+        QCOMPARE(done.notApplied, removed ? 0 : 1);
+        QCOMPARE(done.completed, removed ? 1 : 0);
         QCOMPARE(journals(), QStringList());
-        QCOMPARE(read(file), now);
-        QVERIFY2(console.lines().value(0).contains(QStringLiteral("“w.mp3” has changed since")), qPrintable(console.lines().join(u'|')));
+        QCOMPARE(TagRecoveryNotices::instance()->take().size(), 0);
+        if (removed) {
+            QVERIFY(!QFile::exists(file));
+            QCOMPARE(console.lines(), QStringList());
+        } else {
+            QCOMPARE(read(file), now);
+            QVERIFY2(console.lines().value(0).contains(QStringLiteral("“w.mp3” has changed since")), qPrintable(console.lines().join(u'|')));
+        }
     }
 
     // A journal damaged on disk (a byte flipped, cut short) is not taken for a save
