@@ -90,10 +90,11 @@ Match examine(const Record &record, const QByteArray &path, bool atTarget, Candi
         return errno == ENOENT || errno == ENOTDIR ? Match::missing : Match::unreadable;
     if (!S_ISREG(named.st_mode))
         return Match::other;
-    auto owned = std::make_unique<FileDescriptor>(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    const FileDescriptor &file = *owned;
-    if (file.get() < 0)
+    const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return errno == ENOENT ? Match::missing : errno == ELOOP ? Match::other : Match::unreadable;
+    auto owned = std::make_unique<FileDescriptor>(fd);
+    const FileDescriptor &file = *owned;
     // A save of this file in another process finishes first.
     while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -148,14 +149,15 @@ Match find(const Record &record, Candidate *found)
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
         return errno == ENOENT || errno == ENOTDIR ? Match::missing : Match::unreadable;
-    const QByteArray ownName = record.target.mid(folder.size() + 1);
+    const QByteArray ownName = record.target.mid(record.target.lastIndexOf('/') + 1);
     Match result = atPath;
     const int dirFd = ::dirfd(listing);
     while (const dirent *entry = ::readdir(listing)) {
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
         const QByteArray name(entry->d_name);
-        if (name == "." || name == ".." || name == ownName)
+        // A save's new version beside its file is never the file.
+        if (name == "." || name == ".." || name == ownName || name.startsWith(".sonvale-tag-"))
             continue;
         struct stat status {};
         if (::fstatat(dirFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)
