@@ -768,6 +768,47 @@ private Q_SLOTS:
         QCOMPARE(journals(), QStringList());
     }
 
+    // Kills of both kinds of save in one folder, then the torn file renamed: one start
+    // removes the new file beside its original and its note, and finds and restores
+    // the torn file under its new name; the note is taken for no journal.
+    void killedSavesOfBothKindsAtStart()
+    {
+        const QString tightFile = path(QStringLiteral("tight.mp3"));
+        const QByteArray tight = tag(3, frame(3, "TIT2", latin1("Old")), 0, 0) + m_audio;
+        QVERIFY(write(tightFile, tight));
+        {
+            Kill kill(Step::replacing);
+            QVERIFY(!TagFileWriter::replaceTag(tightFile, newTag()).isEmpty());
+            QVERIFY(kill.killed);
+        }
+        const QString tornFile = path(QStringLiteral("torn.mp3"));
+        QVERIFY(write(tornFile, oldFile()));
+        {
+            Kill kill(Step::halfWritten);
+            QVERIFY(!TagFileWriter::replaceTag(tornFile, newTag()).isEmpty());
+            QVERIFY(kill.killed);
+        }
+        QCOMPARE(temporaries().size(), 1);
+        QCOMPARE(journals().filter(QStringLiteral(".temporary")).size(), 1);
+        QCOMPARE(journals().filter(QStringLiteral(".journal")).size(), 1);
+        const QString renamed = path(QStringLiteral("renamed.mp3"));
+        QVERIFY(QFile::rename(tornFile, renamed));
+
+        ConsoleCapture console;
+        TagRecoveryNotices::instance()->take();
+        const TagJournal::Recovery done = TagJournal::recover();
+        QCOMPARE(done.restored, 1);
+        QCOMPARE(done.completed + done.untouched + done.notApplied + done.kept + done.damaged, 0);
+        QCOMPARE(read(renamed), oldFile());
+        QCOMPARE(read(tightFile), tight);
+        QCOMPARE(temporaries(), QStringList());
+        QCOMPARE(journals(), QStringList());
+        const QList<TagJournal::Notice> notices = TagRecoveryNotices::instance()->take();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().kind, TagJournal::Notice::Kind::restored);
+        QCOMPARE(notices.first().name, QStringLiteral("renamed.mp3"));
+    }
+
     // The next batch save recovers what a killed one left, before it writes anything,
     // also for a file in another folder.
     void nextSaveRecovers()
