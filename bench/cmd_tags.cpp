@@ -117,9 +117,9 @@ const BenchCommand tagsRecover("tags-recover", "tags-recover  (settles the journ
         return usage("tags-recover: no arguments");
     const int temporaries = TagTemporaries::removeLeft();
     const TagJournal::Recovery done = TagJournal::recover();
-    std::printf("restored %d, completed %d, untouched %d, not applied %d, kept %d, new files removed %d\n", done.restored,
-                done.completed, done.untouched, done.notApplied, done.kept, temporaries);
-    return done.kept == 0 ? 0 : 1;
+    std::printf("restored %d, completed %d, untouched %d, not applied %d, kept %d, damaged %d, new files removed %d\n",
+                done.restored, done.completed, done.untouched, done.notApplied, done.kept, done.damaged, temporaries);
+    return done.kept == 0 && done.damaged == 0 ? 0 : 1;
 });
 
 const BenchCommand tagsSave(

@@ -8,11 +8,16 @@
 #include "platform/CloudContainer.h"
 #include "platform/FolderOpener.h"
 #include "platform/SecurityScopedAccess.h"
+#include "tags/TagRecoveryNotices.h"
 
 FilesScreen::FilesScreen(QObject *parent)
     : QObject(parent)
 {
     reloadRows();
+    // Recovery runs on workers: what it posts is taken on this screen's thread.
+    connect(TagRecoveryNotices::instance(), &TagRecoveryNotices::posted, this, &FilesScreen::takeRecoveryNotices,
+            Qt::QueuedConnection);
+    takeRecoveryNotices();
 }
 
 FilesScreen::FilesScreen(FilesystemManager *fileManager, NavigationManager *navigationManager,
@@ -139,4 +144,53 @@ void FilesScreen::refresh()
     Q_EMIT forceRefreshFlagChanged();
     // The flag's change rebuilds the rows.
     reloadRows();
+}
+
+void FilesScreen::setIsPresentingRecoveryNotice(bool value)
+{
+    if (m_isPresentingRecoveryNotice == value)
+        return;
+    m_isPresentingRecoveryNotice = value;
+    Q_EMIT isPresentingRecoveryNoticeChanged();
+    if (!value && !m_recoveryLines.isEmpty()) {
+        m_recoveryLines.clear();
+        Q_EMIT recoveryNoticeChanged();
+    }
+}
+
+QString FilesScreen::recoveryNotice() const
+{
+    // The alert does not scroll: a few lines fit on the smallest screen.
+    constexpr qsizetype kShown = 5;
+    if (m_recoveryLines.size() <= kShown + 1)
+        return m_recoveryLines.join(u'\n');
+    QString more = Bundle::main().localizedString(QStringLiteral("Alert.TagRecovery.More"));
+    more.replace(QStringLiteral("%1"), QString::number(m_recoveryLines.size() - kShown));
+    return QStringList(m_recoveryLines.mid(0, kShown)).join(u'\n') + u'\n' + more;
+}
+
+void FilesScreen::takeRecoveryNotices()
+{
+    const QList<TagJournal::Notice> notices = TagRecoveryNotices::instance()->take();
+    if (notices.isEmpty())
+        return;
+    const Bundle &bundle = Bundle::main();
+    for (const TagJournal::Notice &notice : notices) {
+        // A file not found and a journal that cannot be read say the same to the user.
+        const char *key = "Alert.TagRecovery.Damaged";
+        switch (notice.kind) {
+        case TagJournal::Notice::Kind::restored:
+            key = "Alert.TagRecovery.Restored";
+            break;
+        case TagJournal::Notice::Kind::notFound:
+        case TagJournal::Notice::Kind::damaged:
+            break;
+        case TagJournal::Notice::Kind::unreadable:
+            key = "Alert.TagRecovery.Unreadable";
+            break;
+        }
+        m_recoveryLines.append(bundle.localizedString(QLatin1String(key)).replace(QStringLiteral("%1"), notice.name));
+    }
+    Q_EMIT recoveryNoticeChanged();
+    setIsPresentingRecoveryNotice(true);
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class FilesystemManager;
 class NavigationManager;
@@ -12,7 +13,8 @@ class PlaylistManager;
 
 // The root screen of the Files stack: the storage locations to browse, the row that
 // shows the documents folder in the desktop's file manager, the More sheet, the
-// external folder's picker and the create-playlist alert.
+// external folder's picker, the create-playlist alert and the alert that tells what
+// the recovery of interrupted tag saves did.
 class FilesScreen : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,10 @@ class FilesScreen : public QObject
     Q_PROPERTY(QString newPlaylistName READ newPlaylistName WRITE setNewPlaylistName NOTIFY newPlaylistNameChanged)
     Q_PROPERTY(bool canCreatePlaylist READ canCreatePlaylist NOTIFY newPlaylistNameChanged)
     Q_PROPERTY(bool forceRefreshFlag READ forceRefreshFlag NOTIFY forceRefreshFlagChanged)
+    // What the recovery of interrupted tag saves has to tell, one line per file, each
+    // shown once: the alert is presented while it has lines not yet dismissed.
+    Q_PROPERTY(QString recoveryNotice READ recoveryNotice NOTIFY recoveryNoticeChanged)
+    Q_PROPERTY(bool isPresentingRecoveryNotice READ isPresentingRecoveryNotice WRITE setIsPresentingRecoveryNotice NOTIFY isPresentingRecoveryNoticeChanged)
 
 public:
     explicit FilesScreen(QObject *parent = nullptr);
@@ -58,6 +64,11 @@ public:
     void setNewPlaylistName(const QString &name);
     bool canCreatePlaylist() const { return !m_newPlaylistName.isEmpty(); }
     bool forceRefreshFlag() const { return m_forceRefreshFlag; }
+    // A line per file; past a few, how many more (the console names them all).
+    QString recoveryNotice() const;
+    bool isPresentingRecoveryNotice() const { return m_isPresentingRecoveryNotice; }
+    // Set back to false when the alert closes, which lets its lines go.
+    void setIsPresentingRecoveryNotice(bool value);
 
     // The rows are built anew: asks again whether the cloud is signed in.
     Q_INVOKABLE void reloadRows();
@@ -84,8 +95,13 @@ Q_SIGNALS:
     void isCreatingPlaylistChanged();
     void newPlaylistNameChanged();
     void forceRefreshFlagChanged();
+    void recoveryNoticeChanged();
+    void isPresentingRecoveryNoticeChanged();
 
 private:
+    // Takes what recovery left to tell (also before this screen existed).
+    void takeRecoveryNotices();
+
     QPointer<FilesystemManager> m_fileManager;
     QPointer<NavigationManager> m_navigationManager;
     QPointer<PlaylistManager> m_playlistManager;
@@ -95,4 +111,6 @@ private:
     bool m_isCreatingPlaylist = false;
     QString m_newPlaylistName;
     bool m_forceRefreshFlag = false;
+    QStringList m_recoveryLines;
+    bool m_isPresentingRecoveryNotice = false;
 };

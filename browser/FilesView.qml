@@ -6,7 +6,7 @@ import Sonvale
 // The root screen of the Files stack: where files can be browsed (the cloud while
 // signed in, the device, a folder picked from the desktop) and the row that shows the
 // documents folder in the desktop's file manager. The header's More button opens the
-// More sheet. What the first frame does not show (the sheet, the picker, the alert)
+// More sheet. What the first frame does not show (the sheet, the picker, the alerts)
 // is loaded when it is first needed.
 Item {
     id: root
@@ -154,6 +154,10 @@ Item {
                                                                      titleKey: "FileBrowser.Picker.Folder" })
             picker.item.open()
         }
+        function onIsPresentingRecoveryNoticeChanged() {
+            if (files.isPresentingRecoveryNotice)
+                recoveryNotice.active = true
+        }
         function onIsCreatingPlaylistChanged() {
             if (files.isCreatingPlaylist && createPlaylist.status !== Loader.Ready)
                 createPlaylist.setSource("CreatePlaylistAlert.qml", { screen: files })
@@ -172,5 +176,21 @@ Item {
     // Nothing opens it yet; it is here for when something does.
     Loader {
         id: createPlaylist
+    }
+    // What the recovery of interrupted tag saves did, told while this screen is the
+    // one in front (at start-up, or when the user comes back to it).
+    Loader {
+        id: recoveryNotice
+        objectName: "recoveryNoticeLoader"
+        active: false
+        Component.onCompleted: if (files.isPresentingRecoveryNotice) active = true
+        sourceComponent: MessageAlert {
+            objectName: "recoveryNoticeAlert"
+            titleKey: "Alert.TagRecovery.Title"
+            message: files.recoveryNotice
+            cancelKey: "Shared.OK"
+            presented: files.isPresentingRecoveryNotice && root.visible && root.StackView.status === StackView.Active
+            onDismissed: files.isPresentingRecoveryNotice = false
+        }
     }
 }

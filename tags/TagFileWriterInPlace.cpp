@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 // Writing a new tag over the old one, behind a journal: the steps are
-//   prepare: the old bytes and the new ones into a journal, flushed (the file untouched);
+//   prepare: the old bytes and the new ones into a journal, flushed, then given its
+//            journal's name (the file untouched);
 //   commit:  the journal folder flushed, so the journal's name lasts too; under the
 //            file's lock, the file checked to be the one read and its tag as it was;
-//            the new bytes written and flushed; the journal removed.
+//            the new bytes written and flushed, which the journal then notes; the
+//            journal removed.
 // A kill before the write leaves the file old; one during it, torn, which the journal
 // undoes; one after it, new. See TagJournal for the recovery.
 
@@ -84,7 +86,12 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString
         *error = e < 0 ? FileErrors::changedMeanwhile(m_path) : FileErrors::describe(e, m_path, Action::save);
         return true;
     }
-    const QByteArray record = TagJournal::encode({m_target, m_inode, m_size, oldBytes, newBytes});
+    TagJournal::Record entry{m_target, m_inode, m_size, oldBytes, newBytes};
+    // What identifies the file where it may be found after a kill: what follows the tag.
+    entry.tail = TagJournal::tailDigest(source, newBytes.size(), m_size);
+    if (entry.tail.isEmpty())
+        return false;
+    const QByteArray record = TagJournal::encode(entry);
     QByteArray journal;
     FileDescriptor fd(TagJournal::create(&journal));
     if (fd.get() < 0)
@@ -99,6 +106,13 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString
         e = atStep(Step::journalWritten, m_path);
     if (!e && ::fdatasync(fd.get()) != 0)
         e = errno;
+    if (!e) {
+        // Only now a journal that recovery applies; its new name is flushed with the
+        // journals' folder before the file is written.
+        e = TagJournal::seal(&journal);
+        if (!e)
+            m_journal = journal;
+    }
     if (!e)
         e = atStep(Step::journalFlushed, m_path);
     if (e == kStopHere) {
@@ -129,7 +143,7 @@ QString Replacement::writeInPlace()
     const auto failWith = [&](int e) { return fail(kindOf(e), FileErrors::describe(e, m_path, Action::save)); };
     // The journal as this save left it: another program's recovery may have taken it
     // for a killed save's meanwhile, and then the file is not written.
-    FileDescriptor journal(::open(m_journal.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor journal(::open(m_journal.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     struct stat held {};
     struct stat named {};
     if (journal.get() < 0 || ::flock(journal.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(journal.get(), &held) != 0
@@ -186,16 +200,27 @@ QString Replacement::writeInPlace()
     }
     if (!e && ::fdatasync(file.get()) != 0)
         e = errno;
-    if (!e)
+    bool noted = false;
+    if (!e) {
+        // From here on recovery never puts the old bytes back: other bytes in the
+        // file would be someone else's. Without the note it decides from the file.
+        TagJournal::markWritten(journal.get(), bytes.size(), true);
+        noted = true;
         e = atStep(Step::flushed, m_path);
+    }
     if (e == kStopHere)
         return stopped();
     if (e) {
-        // Settled now, not at the next start: the old bytes back where any of the new
-        // ones went in (a full copy-on-write volume refuses even that write, so a file
-        // that still holds its old bytes is not written again), its modification time
-        // as it was, and the journal removed. Where even that fails, the journal stays
-        // for the next recovery. The failure is this write's own, named as such.
+        // Settled now, not at the next start: the note that the new bytes are on disk
+        // taken back, and on disk itself, before any old byte goes back (a journal left
+        // with it would forbid the next recovery to undo a torn file); the old bytes
+        // back where any of the new ones went in (a full copy-on-write volume refuses
+        // even that write, so a file that still holds its old bytes is not written
+        // again), its modification time as it was, and the journal removed. Where even
+        // that fails, the journal stays for the next recovery. The failure is this
+        // write's own, named as such.
+        if (noted && TagJournal::markWritten(journal.get(), bytes.size(), false) == 0)
+            ::fdatasync(journal.get());
         QByteArray left;
         bool whole = TagFileIo::readExactly(file.get(), oldBytes.size(), 0, &left) == 0 && left == oldBytes;
         if (!whole)

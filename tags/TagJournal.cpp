@@ -1,9 +1,8 @@
 #include "tags/TagJournal.h"
 
-#include "platform/Console.h"
 #include "platform/PosixFiles.h"
 #include "tags/TagFileIo.h"
-#include "tags/TagTemporaries.h"
+#include "tags/TagJournalParts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,27 +10,43 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The journal's bytes. An older build wrote version 1: a fixed header (path size,
+// inode, size, length), the path, the old and the new bytes, a checksum. Version 2:
+//   "SVTJ", version, the length of the fields (u64), the fields, a checksum of all
+//   that (SHA-256), and then, once the file is written and flushed, an eight-byte note.
+// A field is a tag (u32), a length (u32) and its bytes; a tag this build does not know
+// is passed over, so that later builds can add fields that this one still reads.
 
 namespace {
 
 using TagFileIo::FileDescriptor;
 using TagJournal::Record;
+using namespace TagJournal::parts;
 
 constexpr char kMagic[] = "SVTJ";
-constexpr quint32 kVersion = 1;
-constexpr qsizetype kHeaderSize = 4 + 4 + 4 + 8 + 8 + 8;
+constexpr quint32 kVersion1 = 1;
+constexpr quint32 kVersion = 2;
+constexpr qsizetype kHeader1Size = 4 + 4 + 4 + 8 + 8 + 8;
+constexpr qsizetype kHeaderSize = 4 + 4 + 8;
+constexpr qsizetype kFieldHeaderSize = 4 + 4;
 constexpr qsizetype kChecksumSize = 32;
-constexpr char kSuffix[] = ".journal";
+constexpr char kWrittenNote[] = "WRITTEN!";
+constexpr qsizetype kNoteSize = 8;
+// How much of each end of the bytes after the tag the digest reads.
+constexpr qint64 kTailSample = 64 * 1024;
 constexpr int kNameLetters = 8;
 const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+enum Field : quint32 { target = 1, inode = 2, size = 3, oldBytes = 4, newBytes = 5, tail = 6 };
 
 TagFileIo::LiveFiles g_live;
 
@@ -54,111 +69,28 @@ T at(const QByteArray &bytes, qsizetype offset)
     return qFromBigEndian<T>(bytes.constData() + offset);
 }
 
-// Eight of our letters and ".journal": a name only our saves make.
-bool isJournalName(const char *name)
-{
-    const size_t length = std::strlen(name);
-    if (length != kNameLetters + sizeof kSuffix - 1 || std::strcmp(name + kNameLetters, kSuffix) != 0)
-        return false;
-    for (int i = 0; i < kNameLetters; ++i) {
-        if (!std::strchr(kLetters, name[i]))
-            return false;
-    }
-    return true;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
-// A torn write leaves each byte either as it was or as it was to become; a byte that
-// is neither was written by someone else.
-bool isMixOf(const QByteArray &now, const QByteArray &oldBytes, const QByteArray &newBytes)
-{
-    for (qsizetype i = 0; i < now.size(); ++i) {
-        if (now[i] != oldBytes[i] && now[i] != newBytes[i])
-            return false;
-    }
-    return true;
-}
-
-QString nameOf(const QByteArray &target)
-{
-    return PosixFiles::escapedText(PosixFiles::displayName(PosixFiles::pathFromNative(target)));
-}
-
-enum class Outcome { restored, completed, untouched, notApplied, kept };
-
-// Brings one file to a whole state as its record describes it.
-Outcome settle(const Record &record)
-{
-    struct stat named {};
-    if (::lstat(record.target.constData(), &named) != 0) {
-        if (errno != ENOENT)
-            return Outcome::kept;
-        struct stat folder {};
-        // No folder: a volume that is not mounted now may still hold the torn file.
-        return ::stat(folderOf(record.target).constData(), &folder) == 0 ? Outcome::notApplied : Outcome::kept;
-    }
-    if (!S_ISREG(named.st_mode) || quint64(named.st_ino) != record.inode)
-        return Outcome::notApplied;
-    FileDescriptor file(::open(record.target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        return errno == ENOENT ? Outcome::notApplied : Outcome::kept;
-    // A save of this file in another process finishes first.
-    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
-        return Outcome::kept;
-    if (!S_ISREG(status.st_mode) || quint64(status.st_ino) != record.inode || qint64(status.st_size) != record.size)
-        return Outcome::notApplied;
-    QByteArray now;
-    if (TagFileIo::readExactly(file.get(), record.oldBytes.size(), 0, &now) != 0)
-        return Outcome::kept;
-    if (now == record.oldBytes)
-        return Outcome::untouched;
-    if (now == record.newBytes) // written whole; a kill may have come before its flush
-        return ::fdatasync(file.get()) == 0 ? Outcome::completed : Outcome::kept;
-    if (!isMixOf(now, record.oldBytes, record.newBytes))
-        return Outcome::notApplied;
-    if (TagFileIo::writeAllAt(file.get(), record.oldBytes.constData(), record.oldBytes.size(), 0) != 0
-        || ::fdatasync(file.get()) != 0)
-        return Outcome::kept;
-    return Outcome::restored;
-}
-
-} // namespace
-
-namespace TagJournal {
-
-QByteArray encode(const Record &record)
+template <typename T>
+QByteArray number(T value)
 {
     QByteArray out;
-    out.reserve(kHeaderSize + record.target.size() + 2 * record.oldBytes.size() + kChecksumSize);
-    out.append(kMagic, 4);
-    append<quint32>(out, kVersion);
-    append<quint32>(out, quint32(record.target.size()));
-    append<quint64>(out, record.inode);
-    append<quint64>(out, quint64(record.size));
-    append<quint64>(out, quint64(record.oldBytes.size()));
-    out.append(record.target);
-    out.append(record.oldBytes);
-    out.append(record.newBytes);
-    out.append(checksum(out));
+    append<T>(out, value);
     return out;
 }
 
-std::optional<Record> decode(const QByteArray &bytes)
+void appendField(QByteArray &out, Field tag, const QByteArray &value)
 {
-    if (bytes.size() < kHeaderSize + kChecksumSize || !bytes.startsWith(QByteArrayView(kMagic, 4))
-        || at<quint32>(bytes, 4) != kVersion)
+    append<quint32>(out, tag);
+    append<quint32>(out, quint32(value.size()));
+    out.append(value);
+}
+
+std::optional<Record> decodeVersion1(const QByteArray &bytes)
+{
+    if (bytes.size() < kHeader1Size + kChecksumSize)
         return std::nullopt;
     const quint64 pathSize = at<quint32>(bytes, 8);
     const quint64 length = at<quint64>(bytes, 28);
-    const quint64 room = quint64(bytes.size() - kHeaderSize - kChecksumSize);
+    const quint64 room = quint64(bytes.size() - kHeader1Size - kChecksumSize);
     if (pathSize > room || length == 0 || length > (room - pathSize) / 2 || pathSize + 2 * length != room)
         return std::nullopt;
     const qsizetype body = bytes.size() - kChecksumSize;
@@ -167,10 +99,232 @@ std::optional<Record> decode(const QByteArray &bytes)
     Record record;
     record.inode = at<quint64>(bytes, 12);
     record.size = qint64(at<quint64>(bytes, 20));
-    record.target = bytes.mid(kHeaderSize, qsizetype(pathSize));
-    record.oldBytes = bytes.mid(kHeaderSize + qsizetype(pathSize), qsizetype(length));
-    record.newBytes = bytes.mid(kHeaderSize + qsizetype(pathSize + length), qsizetype(length));
-    if (record.size < qint64(length) || !record.target.startsWith('/'))
+    record.target = bytes.mid(kHeader1Size, qsizetype(pathSize));
+    record.oldBytes = bytes.mid(kHeader1Size + qsizetype(pathSize), qsizetype(length));
+    record.newBytes = bytes.mid(kHeader1Size + qsizetype(pathSize + length), qsizetype(length));
+    return record;
+}
+
+// The fields of a version 2 record between `begin` and `end`, into *record; false
+// when they do not parse. Without `complete`, a path alone is enough.
+bool readFields(const QByteArray &bytes, qsizetype begin, qsizetype end, Record *record, bool complete)
+{
+    bool hasTarget = false, hasSize = false, hasOld = false, hasNew = false, hasTail = false;
+    qsizetype at_ = begin;
+    while (at_ < end) {
+        if (end - at_ < kFieldHeaderSize)
+            return false;
+        const quint32 tag = at<quint32>(bytes, at_);
+        const qsizetype length = qsizetype(at<quint32>(bytes, at_ + 4));
+        at_ += kFieldHeaderSize;
+        if (length > end - at_)
+            return false;
+        const QByteArray value = bytes.mid(at_, length);
+        at_ += length;
+        switch (tag) {
+        case Field::target:
+            record->target = value;
+            hasTarget = true;
+            break;
+        case Field::inode:
+            if (value.size() != 8)
+                return false;
+            record->inode = at<quint64>(value, 0);
+            break;
+        case Field::size:
+            if (value.size() != 8)
+                return false;
+            record->size = qint64(at<quint64>(value, 0));
+            hasSize = true;
+            break;
+        case Field::oldBytes:
+            record->oldBytes = value;
+            hasOld = true;
+            break;
+        case Field::newBytes:
+            record->newBytes = value;
+            hasNew = true;
+            break;
+        case Field::tail:
+            record->tail = value;
+            hasTail = !value.isEmpty();
+            break;
+        default:
+            break; // a later build's
+        }
+        if (!complete && hasTarget)
+            return true;
+    }
+    return complete ? hasTarget && hasSize && hasOld && hasNew && hasTail : hasTarget;
+}
+
+bool isPlausible(const Record &record)
+{
+    return record.target.startsWith('/') && !record.target.contains('\0') && !record.oldBytes.isEmpty()
+        && record.oldBytes.size() == record.newBytes.size() && record.size >= record.oldBytes.size();
+}
+
+// Makes the folder and each folder missing above it, then flushes every folder that
+// got a new entry, so that a power cut soon after cannot take the journals' folder
+// (and so the journals in it) away with it.
+int makeFolder(const QByteArray &path)
+{
+    QList<QByteArray> made;
+    for (qsizetype i = 1; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        if (path[i - 1] == '/')
+            continue;
+        const QByteArray prefix = path.left(i);
+        const bool last = i == path.size();
+        if (::mkdir(prefix.constData(), last ? 0700 : 0777) == 0) {
+            made.append(prefix);
+            continue;
+        }
+        struct stat status {};
+        if (errno != EEXIST || ::stat(prefix.constData(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return errno == EEXIST ? ENOTDIR : errno;
+    }
+    if (made.isEmpty())
+        return 0;
+    QList<QByteArray> flushed{folderOf(made.first())};
+    flushed += made;
+    for (const QByteArray &folder : std::as_const(flushed)) {
+        if (const int e = TagFileIo::flushFolder(folder))
+            return e;
+    }
+    return 0;
+}
+
+QByteArray withSuffix(const QByteArray &path, const char *from, const char *to)
+{
+    return path.left(path.size() - qsizetype(std::strlen(from))) + to;
+}
+
+} // namespace
+
+namespace TagJournal {
+
+namespace parts {
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+bool isName(const char *name, const char *suffix)
+{
+    const size_t length = std::strlen(name);
+    const size_t suffixLength = std::strlen(suffix);
+    if (length != kNameLetters + suffixLength || std::strcmp(name + kNameLetters, suffix) != 0)
+        return false;
+    for (int i = 0; i < kNameLetters; ++i) {
+        if (!std::strchr(kLetters, name[i]))
+            return false;
+    }
+    return true;
+}
+
+QByteArray targetOf(const QByteArray &bytes)
+{
+    if (bytes.size() < kHeaderSize || !bytes.startsWith(QByteArrayView(kMagic, 4)))
+        return {};
+    Record record;
+    if (at<quint32>(bytes, 4) == kVersion1 && bytes.size() >= kHeader1Size) {
+        record.target = bytes.mid(kHeader1Size, qsizetype(std::min<quint64>(at<quint32>(bytes, 8), 4096)));
+    } else if (at<quint32>(bytes, 4) == kVersion) {
+        const qsizetype end = qsizetype(std::min<quint64>(at<quint64>(bytes, 8), quint64(bytes.size() - kHeaderSize)));
+        readFields(bytes, kHeaderSize, kHeaderSize + end, &record, false);
+    }
+    const bool plausible = record.target.startsWith('/') && !record.target.contains('\0')
+        && !QString::fromUtf8(record.target).contains(QChar::ReplacementCharacter);
+    return plausible ? record.target : QByteArray();
+}
+
+int renameWithoutReplacing(int dirFd, const char *from, const char *to)
+{
+    if (::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot promise it: a second name, then the first one goes.
+    if (::linkat(dirFd, from, dirFd, to, 0) != 0)
+        return errno;
+    return ::unlinkat(dirFd, from, 0) == 0 ? 0 : errno;
+}
+
+} // namespace parts
+
+QByteArray tailDigest(int fd, qint64 from, qint64 size)
+{
+    if (from < 0 || from > size)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(number<quint64>(quint64(size - from)));
+    const qint64 length = size - from;
+    const auto add = [&](qint64 offset, qint64 count) {
+        QByteArray bytes;
+        if (TagFileIo::readExactly(fd, count, offset, &bytes) != 0)
+            return false;
+        hash.addData(bytes);
+        return true;
+    };
+    const bool read = length <= 2 * kTailSample ? add(from, length)
+                                                : add(from, kTailSample) && add(size - kTailSample, kTailSample);
+    return read ? hash.result() : QByteArray();
+}
+
+QByteArray encode(const Record &record)
+{
+    QByteArray fields;
+    fields.reserve(6 * kFieldHeaderSize + record.target.size() + 2 * record.oldBytes.size() + 16 + record.tail.size());
+    appendField(fields, Field::target, record.target);
+    appendField(fields, Field::inode, number<quint64>(record.inode));
+    appendField(fields, Field::size, number<quint64>(quint64(record.size)));
+    appendField(fields, Field::tail, record.tail);
+    appendField(fields, Field::oldBytes, record.oldBytes);
+    appendField(fields, Field::newBytes, record.newBytes);
+    QByteArray out;
+    out.reserve(kHeaderSize + fields.size() + kChecksumSize);
+    out.append(kMagic, 4);
+    append<quint32>(out, kVersion);
+    append<quint64>(out, quint64(fields.size()));
+    out.append(fields);
+    out.append(checksum(out));
+    return out;
+}
+
+std::optional<Record> decode(const QByteArray &bytes)
+{
+    if (bytes.size() < kHeaderSize || !bytes.startsWith(QByteArrayView(kMagic, 4)))
+        return std::nullopt;
+    std::optional<Record> record;
+    if (at<quint32>(bytes, 4) == kVersion1) {
+        record = decodeVersion1(bytes);
+    } else if (at<quint32>(bytes, 4) == kVersion) {
+        const quint64 length = at<quint64>(bytes, 8);
+        if (length > quint64(bytes.size()))
+            return std::nullopt;
+        const qsizetype body = kHeaderSize + qsizetype(length);
+        const qsizetype end = body + kChecksumSize;
+        if (bytes.size() != end && bytes.size() != end + kNoteSize)
+            return std::nullopt;
+        if (checksum(QByteArrayView(bytes.constData(), body)) != bytes.mid(body, kChecksumSize))
+            return std::nullopt;
+        Record fields;
+        if (bytes.size() > end) {
+            const QByteArray note = bytes.mid(end);
+            if (note == QByteArray(kWrittenNote, kNoteSize))
+                fields.written = true;
+            else if (note != QByteArray(kNoteSize, '\0')) // a note begun but not on disk is no note
+                return std::nullopt;
+        }
+        if (!readFields(bytes, kHeaderSize, body, &fields, true))
+            return std::nullopt;
+        record = std::move(fields);
+    }
+    if (!record || !isPlausible(*record))
         return std::nullopt;
     return record;
 }
@@ -186,7 +340,7 @@ QByteArray folder(bool create)
     struct stat status {};
     if (::stat(path.constData(), &status) == 0)
         return S_ISDIR(status.st_mode) ? path : QByteArray();
-    if (!create || PosixFiles::makePath(base) != 0 || (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST))
+    if (!create || makeFolder(path) != 0)
         return {};
     return path;
 }
@@ -202,7 +356,7 @@ int create(QByteArray *path)
         QByteArray name = dir + '/';
         for (int i = 0; i < kNameLetters; ++i)
             name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        name.append(kSuffix);
+        name.append(kPartSuffix);
         setLive(name, true); // before it exists: this process's recovery never takes it
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -215,7 +369,7 @@ int create(QByteArray *path)
             continue;
         }
         // Held while it is written, so that another process's recovery leaves it; one
-        // that took it first settles it as a save that never began.
+        // that took it first removes it as a save that never began.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             *path = name;
             return fd;
@@ -227,74 +381,43 @@ int create(QByteArray *path)
     return -1;
 }
 
+int seal(QByteArray *path)
+{
+    if (!path->endsWith(kPartSuffix))
+        return EINVAL;
+    const QByteArray sealed = withSuffix(*path, kPartSuffix, kJournalSuffix);
+    setLive(sealed, true);
+    if (const int e = renameWithoutReplacing(AT_FDCWD, path->constData(), sealed.constData())) {
+        setLive(sealed, false);
+        return e;
+    }
+    setLive(*path, false);
+    *path = sealed;
+    return 0;
+}
+
+int markWritten(int fd, qint64 recordSize, bool written)
+{
+    if (written)
+        return TagFileIo::writeAllAt(fd, kWrittenNote, kNoteSize, recordSize);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return errno;
+    return status.st_size > recordSize ? TagFileIo::writeAllAt(fd, QByteArray(kNoteSize, '\0').constData(), kNoteSize, recordSize) : 0;
+}
+
 void setLive(const QByteArray &path, bool live)
 {
     g_live.set(path, live);
 }
 
-Recovery recover()
+namespace parts {
+
+bool isLive(const QByteArray &path)
 {
-    // The new files that saves by rename left, in the same pass at start-up.
-    TagTemporaries::removeLeft();
-    static std::mutex running; // one recovery at a time in this process
-    const std::lock_guard lock(running);
-    Recovery result;
-    const QByteArray dir = folder(false);
-    DIR *listing = dir.isEmpty() ? nullptr : ::opendir(dir.constData());
-    if (!listing)
-        return result;
-    QList<QByteArray> names;
-    while (const dirent *entry = ::readdir(listing)) {
-        if (isJournalName(entry->d_name))
-            names.append(QByteArray(entry->d_name));
-    }
-    const int dirFd = ::dirfd(listing);
-    bool removed = false;
-    for (const QByteArray &name : std::as_const(names)) {
-        if (g_live.contains(dir + '/' + name))
-            continue;
-        FileDescriptor journal(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat status {};
-        if (journal.get() < 0 || ::fstat(journal.get(), &status) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0)
-            continue; // a running save's, in another process
-        struct stat named {};
-        if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != status.st_ino)
-            continue; // settled and removed meanwhile
-        QByteArray bytes;
-        if (TagFileIo::readExactly(journal.get(), qint64(status.st_size), 0, &bytes) != 0)
-            continue;
-        const std::optional<Record> record = decode(bytes);
-        // A record cut short: the save was killed while writing it, before the file.
-        const Outcome outcome = record ? settle(*record) : Outcome::untouched;
-        switch (outcome) {
-        case Outcome::restored:
-            ++result.restored;
-            Console::printLine(QStringLiteral("A tag save that was cut short was undone: “%1”").arg(nameOf(record->target)));
-            break;
-        case Outcome::completed:
-            ++result.completed;
-            break;
-        case Outcome::untouched:
-            ++result.untouched;
-            break;
-        case Outcome::notApplied:
-            ++result.notApplied;
-            Console::printLine(QStringLiteral("A tag save that was cut short was not undone: “%1” has changed since")
-                                   .arg(nameOf(record->target)));
-            break;
-        case Outcome::kept:
-            ++result.kept;
-            continue;
-        }
-        if (::unlinkat(dirFd, name.constData(), 0) == 0)
-            removed = true;
-    }
-    ::closedir(listing);
-    if (removed)
-        TagFileIo::flushFolder(dir);
-    return result;
+    return g_live.contains(path);
 }
+
+} // namespace parts
 
 } // namespace TagJournal

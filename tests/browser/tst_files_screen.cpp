@@ -6,11 +6,14 @@
 #include "managers/FilesystemManager.h"
 #include "managers/NavigationManager.h"
 #include "managers/PlaylistManager.h"
+#include "platform/Bundle.h"
 #include "platform/Desktop.h"
 #include "platform/FolderOpener.h"
 #include "platform/PosixFiles.h"
+#include "tags/TagRecoveryNotices.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 #include <sys/stat.h>
 
@@ -174,6 +177,53 @@ private Q_SLOTS:
         QFETCH(QByteArray, native);
         QFETCH(QByteArray, url);
         QCOMPARE(FolderOpener::fileUrl(PosixFiles::pathFromNative(native)), url);
+    }
+
+    // What the recovery of interrupted tag saves did reaches the Files screen once: also
+    // what was posted before the screen existed, and what a worker posts while it is up.
+    void recoveryNoticesReachTheScreenOnce()
+    {
+        using Kind = TagJournal::Notice::Kind;
+        const auto text = [](const char *key, const QString &name) {
+            return Bundle::main().localizedString(QLatin1String(key)).replace(QStringLiteral("%1"), name);
+        };
+        TagRecoveryNotices::instance()->take();
+        TagRecoveryNotices::instance()->post({{Kind::restored, QStringLiteral("a.mp3")}, {Kind::notFound, QStringLiteral("b.mp3")}});
+        auto rig = std::make_unique<Rig>();
+        QVERIFY(rig->screen.isPresentingRecoveryNotice());
+        QCOMPARE(rig->screen.recoveryNotice(), text("Alert.TagRecovery.Restored", QStringLiteral("a.mp3")) + u'\n'
+                                                   + text("Alert.TagRecovery.Damaged", QStringLiteral("b.mp3")));
+        QVERIFY(text("Alert.TagRecovery.Restored", QStringLiteral("a.mp3")).contains(QStringLiteral("a.mp3")));
+
+        // From a worker, while the alert is up: added to what it says.
+        QSignalSpy changed(&rig->screen, &FilesScreen::recoveryNoticeChanged);
+        std::unique_ptr<QThread> worker(QThread::create([] {
+            TagRecoveryNotices::instance()->post({{Kind::unreadable, QStringLiteral("XYZ.damaged")}});
+        }));
+        worker->start();
+        QVERIFY(changed.wait());
+        worker->wait();
+        QVERIFY(rig->screen.recoveryNotice().endsWith(u'\n' + text("Alert.TagRecovery.Unreadable", QStringLiteral("XYZ.damaged"))));
+        QCOMPARE(rig->screen.recoveryNotice().count(u'\n'), 2);
+
+        // Past a few files, how many more.
+        QList<TagJournal::Notice> many;
+        for (int i = 0; i < 10; ++i)
+            many.append({Kind::restored, QStringLiteral("%1.mp3").arg(i)});
+        TagRecoveryNotices::instance()->post(many);
+        QVERIFY(changed.wait());
+        QCOMPARE(rig->screen.recoveryNotice().count(u'\n'), 5);
+        QVERIFY(rig->screen.recoveryNotice().endsWith(text("Alert.TagRecovery.More", QStringLiteral("8"))));
+
+        // Dismissed, it is told no more, on this screen or another.
+        rig->screen.setIsPresentingRecoveryNotice(false);
+        QCOMPARE(rig->screen.recoveryNotice(), QString());
+        QCoreApplication::processEvents();
+        QVERIFY(!rig->screen.isPresentingRecoveryNotice());
+        rig.reset();
+        Rig again;
+        QVERIFY(!again.screen.isPresentingRecoveryNotice());
+        QCOMPARE(again.screen.recoveryNotice(), QString());
     }
 
     void theFolderScreenIsTheDestinationOfFileBrowserValues()

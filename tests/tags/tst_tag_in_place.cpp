@@ -4,6 +4,7 @@
 #include "model/FSFile.h"
 #include "tags/TagFileWriter.h"
 #include "tags/TagJournal.h"
+#include "tags/TagRecoveryNotices.h"
 #include "tags/TagSaveBatch.h"
 #include "tags/TagFileReader.h"
 #include "tags/TagSaver.h"
@@ -301,24 +302,32 @@ private Q_SLOTS:
         }
     }
 
-    // A journal is applied only to the very file it was made for: one replaced,
-    // removed or changed since the kill stays as it is now, and the journal goes. One
-    // whose folder is not there (a volume not mounted) is kept for when it is back.
+    // A journal finds its file by what it holds, wherever it still is: at its path
+    // under another inode (copied over itself, a FAT volume mounted again), or renamed
+    // in its folder. A file someone else wrote since stays as it is now, and the
+    // journal goes. One whose file is not found (removed, its folder or volume not
+    // there) is kept and tried again, and the user told once.
     void journalOfAChangedFile_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("replaced") << "replaced" << false;
-        QTest::newRow("replaced by a copy of itself") << "copy" << false;
-        QTest::newRow("removed") << "removed" << false;
-        QTest::newRow("tag written by another program") << "written" << false;
-        QTest::newRow("grown") << "grown" << false;
-        QTest::newRow("folder not there") << "unmounted" << true;
+        QTest::addColumn<int>("restored");
+        QTest::addColumn<int>("notApplied");
+        QTest::newRow("replaced by another tag") << "replaced" << 0 << 1;
+        QTest::newRow("replaced by a copy of itself") << "copy" << 1 << 0;
+        QTest::newRow("renamed in its folder") << "renamed" << 1 << 0;
+        QTest::newRow("renamed, another file in its place") << "renamedOver" << 1 << 0;
+        QTest::newRow("tag written by another program") << "written" << 0 << 1;
+        QTest::newRow("grown") << "grown" << 0 << 1;
+        // Kept until it is back: then mended, also under a new inode.
+        QTest::newRow("removed") << "removed" << 0 << 0;
+        QTest::newRow("folder not there") << "unmounted" << 0 << 0;
+        QTest::newRow("volume root not there") << "emptyMountPoint" << 0 << 0;
     }
     void journalOfAChangedFile()
     {
         QFETCH(QString, change);
-        QFETCH(bool, kept);
+        QFETCH(int, restored);
+        QFETCH(int, notApplied);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("volume")));
         const QString file = path(QStringLiteral("volume/d.mp3"));
         QVERIFY(write(file, oldFile()));
@@ -328,15 +337,21 @@ private Q_SLOTS:
         }
         const QByteArray torn = read(file);
         QByteArray expected = torn;
+        QString where = file; // where the file is after the change
         const QString other = path(QStringLiteral("volume/other.mp3"));
+        const auto move = [](const QString &from, const QString &to) {
+            return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+        };
         if (change == QStringLiteral("replaced")) {
-            expected = oldFile(100);
-            QVERIFY(write(other, expected) && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+            expected = oldFile(100); // the same audio after another program's tag
+            QVERIFY(write(other, expected) && move(other, file));
         } else if (change == QStringLiteral("copy")) {
-            QVERIFY(write(other, torn) && ::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
-        } else if (change == QStringLiteral("removed")) {
-            QVERIFY(QFile::remove(file));
-            expected.clear();
+            QVERIFY(write(other, torn) && move(other, file));
+        } else if (change == QStringLiteral("renamed") || change == QStringLiteral("renamedOver")) {
+            where = path(QStringLiteral("volume/d renamed.mp3"));
+            QVERIFY(move(file, where));
+            if (change == QStringLiteral("renamedOver"))
+                QVERIFY(write(file, tag(3, m_oldFrames, 0, 200) + mpegAudio(41)));
         } else if (change == QStringLiteral("written")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(30) && f.write("someone else") == 12);
@@ -345,29 +360,232 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY(f.open(QIODevice::Append) && f.write("more") == 4);
             expected += "more";
+        } else if (change == QStringLiteral("removed") || change == QStringLiteral("emptyMountPoint")) {
+            // A volume's root left as an empty folder when it is not mounted.
+            QVERIFY(move(file, path(QStringLiteral("away.mp3"))));
+            expected.clear();
         } else {
             QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("volume"), QStringLiteral("away")));
+            expected.clear();
         }
+        const bool kept = restored + notApplied == 0;
+
+        ConsoleCapture console;
+        TagRecoveryNotices::instance()->take();
+        const TagJournal::Recovery done = TagJournal::recover();
+        QCOMPARE(done.restored, restored);
+        QCOMPARE(done.notApplied, notApplied);
+        QCOMPARE(done.completed + done.untouched + done.damaged, 0);
+        QCOMPARE(done.kept, kept ? 1 : 0);
+        QCOMPARE(journals().size(), kept ? 1 : 0);
+        const QString name = QFileInfo(where).fileName();
+        if (restored) {
+            expected = oldFile();
+            QVERIFY2(console.lines().value(0).contains(QStringLiteral("undone: “%1”").arg(name)), qPrintable(console.lines().join(u'|')));
+        } else if (notApplied) {
+            QVERIFY2(console.lines().value(0).contains(QStringLiteral("“d.mp3” has changed since")), qPrintable(console.lines().join(u'|')));
+        } else {
+            QVERIFY2(console.lines().value(0).contains(QStringLiteral("“d.mp3” was not found")), qPrintable(console.lines().join(u'|')));
+        }
+        const QList<TagJournal::Notice> notices = TagRecoveryNotices::instance()->take();
+        QCOMPARE(notices.size(), restored + (kept ? 1 : 0));
+        if (!notices.isEmpty()) {
+            QCOMPARE(notices.first().kind, kept ? TagJournal::Notice::Kind::notFound : TagJournal::Notice::Kind::restored);
+            QCOMPARE(notices.first().name, name);
+        }
+        if (expected.isEmpty())
+            QVERIFY(!QFile::exists(where));
+        else
+            QCOMPARE(read(where), expected);
+
+        if (kept) {
+            // Tried again, and told no more, while it is not there.
+            console.clear();
+            const TagJournal::Recovery again = TagJournal::recover();
+            QCOMPARE(again.kept, 1);
+            QCOMPARE(journals().size(), 1);
+            QCOMPARE(console.lines(), QStringList());
+            QCOMPARE(TagRecoveryNotices::instance()->take().size(), 0);
+            // Back again, the torn file is mended; a volume mounted again may give it
+            // another inode.
+            if (change == QStringLiteral("unmounted")) {
+                QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("away"), QStringLiteral("volume")));
+            } else {
+                QVERIFY(write(other, read(path(QStringLiteral("away.mp3")))) && move(other, file));
+                QFile::remove(path(QStringLiteral("away.mp3")));
+            }
+            QCOMPARE(read(file), torn);
+            QCOMPARE(TagJournal::recover().restored, 1);
+            QCOMPARE(read(file), oldFile());
+            const QList<TagJournal::Notice> back = TagRecoveryNotices::instance()->take();
+            QCOMPARE(back.size(), 1);
+            QCOMPARE(back.first().kind, TagJournal::Notice::Kind::restored);
+        }
+        QDir(path(QStringLiteral("volume"))).removeRecursively();
+    }
+
+    // A kill after the new bytes were flushed, then another program wrote the tag:
+    // recovery leaves that program's bytes, also where they look like a mix of ours.
+    // Its file gone, such a journal has nothing left to undo.
+    void anotherWriterAfterTheFlush_data()
+    {
+        QTest::addColumn<QString>("writes");
+        QTest::newRow("a mix of the old and new bytes") << "mix";
+        QTest::newRow("the old tag back") << "old";
+        QTest::newRow("the file removed") << "removed";
+    }
+    void anotherWriterAfterTheFlush()
+    {
+        QFETCH(QString, writes);
+        const Step step = Step::flushed;
+        const QString file = path(QStringLiteral("w.mp3"));
+        QVERIFY(write(file, oldFile()));
+        {
+            Kill kill(step);
+            QVERIFY(!TagFileWriter::replaceTag(file, newTag()).isEmpty());
+        }
+        QCOMPARE(read(file), newFile());
+        QCOMPARE(journals().size(), 1);
+        // In place, as this program does, from the file as it is now.
+        QByteArray now = read(file);
+        const QByteArray old = oldFile();
+        if (writes == QStringLiteral("mix"))
+            now.replace(0, 100, old.left(100)); // the first 100 bytes as they were
+        else if (writes == QStringLiteral("old"))
+            now = old;
+        if (writes == QStringLiteral("removed")) {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.write(now.left(oldRoom())) == oldRoom());
+        }
+        ConsoleCapture console;
+        TagRecoveryNotices::instance()->take();
+        const TagJournal::Recovery done = TagJournal::recover();
+        const bool removed = writes == QStringLiteral("removed");
+        QCOMPARE(done.restored + done.untouched + done.kept + done.damaged, 0);
+        QCOMPARE(done.notApplied, removed ? 0 : 1);
+        QCOMPARE(done.completed, removed ? 1 : 0);
+        QCOMPARE(journals(), QStringList());
+        QCOMPARE(TagRecoveryNotices::instance()->take().size(), 0);
+        if (removed) {
+            QVERIFY(!QFile::exists(file));
+            QCOMPARE(console.lines(), QStringList());
+        } else {
+            QCOMPARE(read(file), now);
+            QVERIFY2(console.lines().value(0).contains(QStringLiteral("“w.mp3” has changed since")), qPrintable(console.lines().join(u'|')));
+        }
+    }
+
+    // A journal damaged on disk (a byte flipped, cut short) is not taken for a save
+    // that never began: it is put aside under another name, never removed, the file
+    // is left as it is and the user told which.
+    void damagedJournal_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("at"); // a byte's offset; from the end when negative
+        QTest::addColumn<bool>("named"); // the file's name can still be read
+        QTest::newRow("version flipped") << "flip" << 5 << false;
+        QTest::newRow("a byte of the path") << "flip" << 30 << true;
+        QTest::newRow("a byte of the old bytes") << "flip" << 400 << true;
+        QTest::newRow("a byte of the checksum") << "flip" << -3 << true;
+        QTest::newRow("cut to half") << "cut" << 0 << true;
+        QTest::newRow("cut to its header") << "cut" << 16 << false;
+        QTest::newRow("a note after it") << "append" << 0 << true;
+    }
+    void damagedJournal()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, at);
+        QFETCH(bool, named);
+        const QString file = path(QStringLiteral("j.mp3"));
+        QVERIFY(write(file, oldFile()));
+        {
+            Kill kill(Step::halfWritten);
+            QVERIFY(!TagFileWriter::replaceTag(file, newTag()).isEmpty());
+        }
+        const QByteArray torn = read(file);
+        QCOMPARE(journals().size(), 1);
+        const QString journal = journalFolder() + QLatin1Char('/') + journals().first();
+        QByteArray bytes = read(journal);
+        if (damage == QStringLiteral("flip")) {
+            const qsizetype i = at < 0 ? bytes.size() + at : at;
+            bytes[i] = char(bytes[i] ^ 0x20);
+        } else if (damage == QStringLiteral("cut")) {
+            bytes.truncate(at ? at : bytes.size() / 2);
+        } else {
+            bytes += "SOMETHIN";
+        }
+        QVERIFY(write(journal, bytes));
+
+        ConsoleCapture console;
+        TagRecoveryNotices::instance()->take();
+        const TagJournal::Recovery done = TagJournal::recover();
+        QCOMPARE(done.damaged, 1);
+        QCOMPARE(done.restored + done.completed + done.untouched + done.notApplied + done.kept, 0);
+        QCOMPARE(read(file), torn);
+        const QStringList aside = journals();
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(aside.first().endsWith(QStringLiteral(".damaged")), qPrintable(aside.first()));
+        QCOMPARE(read(journalFolder() + QLatin1Char('/') + aside.first()), bytes);
+        QCOMPARE(console.lines().size(), 1);
+        QVERIFY2(console.lines().first().contains(aside.first()), qPrintable(console.lines().first()));
+        const QList<TagJournal::Notice> notices = TagRecoveryNotices::instance()->take();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().kind, named ? TagJournal::Notice::Kind::damaged : TagJournal::Notice::Kind::unreadable);
+        QCOMPARE(notices.first().name, named ? QStringLiteral("j.mp3") : aside.first());
+        // Put aside once; later recoveries leave it.
+        const TagJournal::Recovery again = TagJournal::recover();
+        QCOMPARE(again.damaged, 0);
+        QCOMPARE(journals(), aside);
+        QVERIFY(QFile::remove(journalFolder() + QLatin1Char('/') + aside.first()));
+    }
+
+    // A journal in the format an older build wrote is still applied to its file at
+    // its path; one whose file is not there is kept, not removed.
+    void journalOfAnOlderBuild_data()
+    {
+        QTest::addColumn<bool>("there");
+        QTest::newRow("torn file at its path") << true;
+        QTest::newRow("file not there") << false;
+    }
+    void journalOfAnOlderBuild()
+    {
+        QFETCH(bool, there);
+        const QString file = path(QStringLiteral("k.mp3"));
+        QByteArray torn = newFile().left(oldRoom() / 2) + oldFile().mid(oldRoom() / 2);
+        QVERIFY(write(file, torn));
+        const QByteArray target = QFile::encodeName(file);
+        QByteArray record("SVTJ");
+        const auto append = [&record](quint64 value, int size) {
+            for (int i = size - 1; i >= 0; --i)
+                record.append(char(value >> (8 * i)));
+        };
+        append(1, 4);
+        append(quint64(target.size()), 4);
+        append(quint64(statOf(file).st.st_ino), 8);
+        append(quint64(torn.size()), 8);
+        append(quint64(oldRoom()), 8);
+        record += target + oldFile().left(oldRoom()) + newFile().left(oldRoom());
+        record += QCryptographicHash::hash(record, QCryptographicHash::Sha256);
+        QVERIFY(QDir().mkpath(QFile::decodeName(TagJournal::folder(true))));
+        QVERIFY(write(journalFolder() + QStringLiteral("/OlderBld.journal"), record));
+        if (!there)
+            QVERIFY(QFile::remove(file));
 
         ConsoleCapture console;
         const TagJournal::Recovery done = TagJournal::recover();
-        QCOMPARE(done.restored + done.completed + done.untouched, 0);
-        QCOMPARE(done.kept, kept ? 1 : 0);
-        QCOMPARE(done.notApplied, kept ? 0 : 1);
-        QCOMPARE(journals().size(), kept ? 1 : 0);
-        if (kept) {
-            // Back again: the torn file is mended.
-            QVERIFY(QDir(m_dir.path()).rename(QStringLiteral("away"), QStringLiteral("volume")));
-            QCOMPARE(TagJournal::recover().restored, 1);
-            expected = oldFile();
+        QCOMPARE(done.restored, there ? 1 : 0);
+        QCOMPARE(done.kept, there ? 0 : 1);
+        QCOMPARE(done.notApplied + done.damaged, 0);
+        if (there) {
+            QCOMPARE(read(file), oldFile());
+            QCOMPARE(journals(), QStringList());
         } else {
-            QVERIFY2(console.lines().value(0).contains(QStringLiteral("“d.mp3” has changed since")), qPrintable(console.lines().join(u'|')));
+            QCOMPARE(journals(), QStringList{QStringLiteral("OlderBld.kept")});
+            QVERIFY(QFile::remove(journalFolder() + QStringLiteral("/OlderBld.kept")));
         }
-        if (expected.isEmpty())
-            QVERIFY(!QFile::exists(file));
-        else
-            QCOMPARE(read(file), expected);
-        QDir(path(QStringLiteral("volume"))).removeRecursively();
+        TagRecoveryNotices::instance()->take();
     }
 
     // Between the journal and the write, the file is checked once more, under its lock:
@@ -548,6 +766,47 @@ private Q_SLOTS:
         QCOMPARE(read(held), newTag() + m_audio);
         QCOMPARE(temporaries(), QStringList());
         QCOMPARE(journals(), QStringList());
+    }
+
+    // Kills of both kinds of save in one folder, then the torn file renamed: one start
+    // removes the new file beside its original and its note, and finds and restores
+    // the torn file under its new name; the note is taken for no journal.
+    void killedSavesOfBothKindsAtStart()
+    {
+        const QString tightFile = path(QStringLiteral("tight.mp3"));
+        const QByteArray tight = tag(3, frame(3, "TIT2", latin1("Old")), 0, 0) + m_audio;
+        QVERIFY(write(tightFile, tight));
+        {
+            Kill kill(Step::replacing);
+            QVERIFY(!TagFileWriter::replaceTag(tightFile, newTag()).isEmpty());
+            QVERIFY(kill.killed);
+        }
+        const QString tornFile = path(QStringLiteral("torn.mp3"));
+        QVERIFY(write(tornFile, oldFile()));
+        {
+            Kill kill(Step::halfWritten);
+            QVERIFY(!TagFileWriter::replaceTag(tornFile, newTag()).isEmpty());
+            QVERIFY(kill.killed);
+        }
+        QCOMPARE(temporaries().size(), 1);
+        QCOMPARE(journals().filter(QStringLiteral(".temporary")).size(), 1);
+        QCOMPARE(journals().filter(QStringLiteral(".journal")).size(), 1);
+        const QString renamed = path(QStringLiteral("renamed.mp3"));
+        QVERIFY(QFile::rename(tornFile, renamed));
+
+        ConsoleCapture console;
+        TagRecoveryNotices::instance()->take();
+        const TagJournal::Recovery done = TagJournal::recover();
+        QCOMPARE(done.restored, 1);
+        QCOMPARE(done.completed + done.untouched + done.notApplied + done.kept + done.damaged, 0);
+        QCOMPARE(read(renamed), oldFile());
+        QCOMPARE(read(tightFile), tight);
+        QCOMPARE(temporaries(), QStringList());
+        QCOMPARE(journals(), QStringList());
+        const QList<TagJournal::Notice> notices = TagRecoveryNotices::instance()->take();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().kind, TagJournal::Notice::Kind::restored);
+        QCOMPARE(notices.first().name, QStringLiteral("renamed.mp3"));
     }
 
     // The next batch save recovers what a killed one left, before it writes anything,

@@ -155,12 +155,13 @@ class TestTagSaveFaults : public QObject
     }
 
     // The room one save in place takes, a little more than its journal: the file's
-    // path, the old tag and the new one of the same size, a header and a checksum.
+    // path, the old tag and the new one of the same size, the digest of what follows
+    // the tag, a header and a checksum.
     qint64 largestJournal() const
     {
         qint64 largest = 0;
         for (int i = 0; i < m_files.size(); ++i)
-            largest = std::max(largest, 2 * m_room[i] + QFile::encodeName(m_files[i].path).size() + 100);
+            largest = std::max(largest, 2 * m_room[i] + QFile::encodeName(m_files[i].path).size() + 200);
         return largest;
     }
 

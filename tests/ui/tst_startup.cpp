@@ -1,9 +1,11 @@
 #include "app/ui/SonvaleApp.h"
 #include "app/ui/WindowPlacement.h"
+#include "browser/FilesScreen.h"
 #include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "managers/NavigationManager.h"
+#include "managers/PlaylistManager.h"
 #include "platform/AppInfo.h"
 #include "platform/Bundle.h"
 #include "platform/WorkThreads.h"
@@ -172,6 +174,12 @@ private Q_SLOTS:
         {
             SonvaleApp app;
             WorkThreads::pool()->waitForDone();
+            // Done before any screen was there, and told on the Files screen once it is.
+            // (One process loads the screens of one application only.)
+            FilesScreen screen;
+            QVERIFY(screen.isPresentingRecoveryNotice());
+            QCOMPARE(screen.recoveryNotice(),
+                     Bundle::main().localizedString(QStringLiteral("Alert.TagRecovery.Restored")).replace(QStringLiteral("%1"), QStringLiteral("song.mp3")));
         }
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
