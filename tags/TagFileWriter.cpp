@@ -344,6 +344,7 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_durable = other.m_durable;
         m_failure = other.m_failure;
         m_leftAs = other.m_leftAs;
+        m_leftForRecovery = other.m_leftForRecovery;
     }
     return *this;
 }

@@ -84,6 +84,9 @@ public:
     // The file as a failed write in place left it, its old bytes back: a second
     // attempt checks against this, since the write of its own moved the file's times.
     const std::optional<FileStamp> &leftAs() const { return m_leftAs; }
+    // A failed write in place whose old bytes could not be put back either: the file
+    // is torn and its journal stays, so only the recovery may write it now.
+    bool leftForRecovery() const { return m_leftForRecovery; }
 
 private:
     friend std::vector<QString> commit(std::vector<Replacement *> batch);
@@ -113,6 +116,7 @@ private:
     bool m_durable = false;
     Failure m_failure = Failure::none;
     std::optional<FileStamp> m_leftAs;
+    bool m_leftForRecovery = false;
 };
 
 // Puts the prepared files in place: makes the bytes of those not yet durable reach
@@ -154,6 +158,7 @@ enum class Step {
     halfWritten,    // the first half of the new bytes is in the file (while committing)
     written,        // all of them
     flushed,        // and on disk; the journal is still there
+    undoing,        // a failed write in place puts the old bytes back
     replacing,      // a new file beside the original, on disk, about to be renamed over it
 };
 // The answer 0 goes on, an errno value makes the step fail with it, and kStopHere

@@ -224,7 +224,8 @@ QString Replacement::writeInPlace()
         QByteArray left;
         bool whole = TagFileIo::readExactly(file.get(), oldBytes.size(), 0, &left) == 0 && left == oldBytes;
         if (!whole)
-            whole = TagFileIo::writeAllAt(file.get(), oldBytes.constData(), oldBytes.size(), 0) == 0
+            whole = atStep(Step::undoing, m_path) == 0
+                && TagFileIo::writeAllAt(file.get(), oldBytes.constData(), oldBytes.size(), 0) == 0
                 && ::fdatasync(file.get()) == 0;
         if (whole) {
             const timespec times[2] = {{0, UTIME_OMIT}, m_modified};
@@ -237,6 +238,7 @@ QString Replacement::writeInPlace()
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0; // the journal still holds its room
+        m_leftForRecovery = true;
         return failWith(e);
     }
     ::unlink(m_journal.constData());

@@ -216,7 +216,9 @@ void failed(Job &job, const QString &error, TagFileWriter::Failure failure)
     if (const std::optional<FileStamp> &left = job.replacement.leftAs())
         job.old.stamp = *left;
     using TagFileWriter::Failure;
-    if (job.retry && (failure == Failure::noRoom || failure == Failure::write)) {
+    // A file torn by a write of ours that could not be undone is the recovery's: a
+    // second attempt would only find it changed.
+    if (job.retry && !job.replacement.leftForRecovery() && (failure == Failure::noRoom || failure == Failure::write)) {
         job.retry = false;
         job.again = true;
         job.untold.append(kSaveError + error);

@@ -732,6 +732,37 @@ private Q_SLOTS:
         }
     }
 
+    // A write in place that fails, and whose old bytes cannot go back either (a full
+    // copy-on-write volume): one failure line naming the cause, no second attempt that
+    // would find the file changed by our own write, and the journal left to restore the
+    // file at the next start.
+    void failedWriteThatCannotBeUndoneIsLeftToRecovery()
+    {
+        const QString file = path(QStringLiteral("f.mp3"));
+        QVERIFY(write(file, oldFile()));
+        const TagFileReader::Result before = TagFileReader::read(file);
+        QCOMPARE(before.kind, TagFileReader::Result::Kind::tagged);
+        TagFileWriter::setStepHook([](Step at, const QString &) {
+            return at == Step::halfWritten || at == Step::undoing ? ENOSPC : 0;
+        });
+        Tag edit;
+        edit.album = QStringLiteral("New album");
+        ConsoleCapture console;
+        const bool saved = TagSaver::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
+                                             edit, true, before.snapshot);
+        TagFileWriter::setStepHook(nullptr);
+        QVERIFY(!saved);
+        const QStringList failures = console.lines().filter(QStringLiteral("Error occurred while saving tag"));
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures.first().contains(QStringLiteral("there isn’t enough space")), qPrintable(failures.first()));
+        QCOMPARE(journals().size(), 1);
+
+        const TagJournal::Recovery recovery = TagJournal::recover(); // the next start
+        QCOMPARE(recovery.restored, 1);
+        QCOMPARE(read(file), oldFile());
+        QCOMPARE(journals(), QStringList());
+    }
+
     // A kill just before a new file is renamed over its original leaves the new file
     // beside it; the next start removes it, though no save writes into that folder,
     // and leaves one that a running save holds.
