@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +81,17 @@ struct Run {
     std::atomic<bool> failed{false};
     QMutex mutex;
     QString error;
+
+    // Helpers open the archive one at a time: libzip converts every entry's date
+    // under the C library's time-zone lock, so helpers opening together queue on it
+    // entry by entry and none is ready much sooner. A helper that is still waiting
+    // or opening once every file is taken gives up, so the end never waits for it.
+    std::mutex openMutex;
+    std::condition_variable openTurn;
+    bool opening = false;  // a helper is opening
+    bool finished = false; // the calling thread has run out of work
+
+    bool nothingLeft() const { return next.load(std::memory_order_relaxed) >= order.size() || stopped(); }
 
     void fail(const QString &why)
     {
@@ -228,10 +241,24 @@ void work(Run &run, ZipSource *source, ZipFolders::Cache *folders)
 {
     std::unique_ptr<ZipSource> ownSource;
     if (!source) {
+        {
+            std::unique_lock<std::mutex> lock(run.openMutex);
+            run.openTurn.wait(lock, [&run] { return !run.opening || run.finished; });
+            if (run.finished || run.nothingLeft())
+                return;
+            run.opening = true;
+        }
         QString why;
-        ownSource = ZipSource::open(run.archive, &why);
+        bool abandoned = false;
+        ownSource = ZipSource::openUnlessGivenUp(run.archive, [&run] { return run.nothingLeft(); }, &abandoned, &why);
+        {
+            std::lock_guard<std::mutex> lock(run.openMutex);
+            run.opening = false;
+        }
+        run.openTurn.notify_all();
         if (!ownSource) {
-            run.fail(why);
+            if (!abandoned)
+                run.fail(why);
             return;
         }
         source = ownSource.get();
@@ -271,6 +298,11 @@ void writeFiles(Run &run, ZipSource *source, ZipFolders::Cache &folders, int thr
         helpers.push_back(std::move(helper));
     }
     work(run, source, &folders);
+    {
+        std::lock_guard<std::mutex> lock(run.openMutex);
+        run.finished = true;
+    }
+    run.openTurn.notify_all();
     for (std::thread &t : helpers)
         t.join();
 }

@@ -11,6 +11,12 @@
 
 namespace {
 
+std::function<void()> &openGate()
+{
+    static std::function<void()> gate;
+    return gate;
+}
+
 QString openFailure(zip_error_t *error)
 {
     switch (zip_error_code_zip(error)) {
@@ -33,6 +39,9 @@ struct Reader {
     qint64 bufferStart = 0;
     qint64 bufferSize = 0;
     zip_error_t error;
+    // While an open that may give up is running: asked before each read.
+    const std::function<bool()> *giveUp = nullptr;
+    bool gaveUp = false;
 
     bool readAt(char *out, qint64 offset, qint64 length, qint64 *done)
     {
@@ -85,6 +94,15 @@ struct Reader {
             r->position = 0;
             return 0;
         case ZIP_SOURCE_READ:
+            if (r->giveUp) {
+                if (openGate())
+                    openGate()();
+                if ((*r->giveUp)()) {
+                    r->gaveUp = true;
+                    zip_error_set(&r->error, ZIP_ER_CANCELLED, 0);
+                    return -1;
+                }
+            }
             return r->read(static_cast<char *>(data), qint64(std::min<zip_uint64_t>(length, 1u << 30)));
         case ZIP_SOURCE_CLOSE:
             return 0;
@@ -173,7 +191,23 @@ ZipSource::~ZipSource()
 
 std::unique_ptr<ZipSource> ZipSource::open(std::shared_ptr<ZipArchiveFile> file, QString *why)
 {
+    bool abandoned = false;
+    return openUnlessGivenUp(std::move(file), {}, &abandoned, why);
+}
+
+void ZipSource::holdOpensThatMayGiveUp(std::function<void()> gate)
+{
+    openGate() = std::move(gate);
+}
+
+std::unique_ptr<ZipSource> ZipSource::openUnlessGivenUp(std::shared_ptr<ZipArchiveFile> file,
+                                                        const std::function<bool()> &giveUp, bool *abandoned,
+                                                        QString *why)
+{
+    *abandoned = false;
     auto *reader = new Reader;
+    if (giveUp)
+        reader->giveUp = &giveUp;
     reader->file = std::move(file);
     zip_error_init(&reader->error);
     zip_error_t error;
@@ -189,11 +223,14 @@ std::unique_ptr<ZipSource> ZipSource::open(std::shared_ptr<ZipArchiveFile> file,
     std::unique_ptr<ZipSource> source(new ZipSource);
     source->m_zip = zip_open_from_source(src, ZIP_RDONLY, &error);
     if (!source->m_zip) {
+        *abandoned = reader->gaveUp;
         zip_source_free(src); // frees the reader
         *why = openFailure(&error);
         zip_error_fini(&error);
         return nullptr;
     }
+    // Entry data is read in full once the handle is open.
+    reader->giveUp = nullptr;
     zip_error_fini(&error);
     return source;
 }

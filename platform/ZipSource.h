@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <zip.h>
 
@@ -39,7 +40,18 @@ public:
     ZipSource &operator=(const ZipSource &) = delete;
 
     static std::unique_ptr<ZipSource> open(std::shared_ptr<ZipArchiveFile> file, QString *why);
+    // The same for a handle that may turn out not to be needed: reading the central
+    // directory takes time in proportion to the entries (libzip converts each date
+    // under the C library's time-zone lock), so `giveUp` is asked before each read
+    // while opening, and when it says true the open stops with null and *abandoned set.
+    static std::unique_ptr<ZipSource> openUnlessGivenUp(std::shared_ptr<ZipArchiveFile> file,
+                                                        const std::function<bool()> &giveUp, bool *abandoned,
+                                                        QString *why);
     zip_t *zip() const { return m_zip; }
+
+    // For tests: called on the opening thread before each read of an open that may
+    // give up (before it asks), so a test can hold that open where it likes.
+    static void holdOpensThatMayGiveUp(std::function<void()> gate);
 
 private:
     ZipSource() = default;

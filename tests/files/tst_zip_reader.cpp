@@ -5,6 +5,7 @@
 #include "platform/ExtractionProgress.h"
 #include "platform/ZipArchive.h"
 #include "platform/ZipEntryPath.h"
+#include "platform/ZipSource.h"
 #include "platform/ZipThreads.h"
 #include "zip_helpers.h"
 
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <condition_variable>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -666,6 +669,53 @@ private Q_SLOTS:
         } else {
             QCOMPARE(result.error, QStringLiteral("“q.zip” couldn’t be extracted because %1.").arg(reason));
         }
+    }
+
+    // A helper that is still opening the archive when every file has been taken
+    // gives up at its next read, and those still waiting to open never start: the
+    // end waits for no reading of the central directory. The helper's open is held
+    // until the calling thread has written every file.
+    void helpersStillOpeningGiveUpOnceTheWorkIsDone_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one helper") << 2;
+        QTest::newRow("three helpers, two waiting for their turn") << 4;
+    }
+    void helpersStillOpeningGiveUpOnceTheWorkIsDone()
+    {
+        QFETCH(int, threads);
+        constexpr int kFiles = 2000; // a central directory larger than libzip's first read
+        TemporaryFolder tmp;
+        writeFile(tmp.filePath(QStringLiteral("h.zip")), smallFiles(kFiles, 20));
+        QDir(tmp.path()).mkpath(QStringLiteral("h"));
+        ExtractionProgress progress;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool allWritten = false;
+        progress.setObserver([&] {
+            if (progress.completedUnitCount() < progress.totalUnitCount())
+                return;
+            std::lock_guard<std::mutex> lock(mutex);
+            allWritten = true;
+            changed.notify_all();
+        });
+        std::atomic<int> reads{0};
+        ZipSource::holdOpensThatMayGiveUp([&] {
+            if (reads++ > 0)
+                return;
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return allWritten; });
+        });
+        const QString error = ZipArchive::extractAll(tmp.filePath(QStringLiteral("h.zip")), tmp.filePath(QStringLiteral("h")),
+                                                     {TextEncoding::utf8, &progress, threads});
+        ZipSource::holdOpensThatMayGiveUp({});
+        QCOMPARE(error, QString());
+        QCOMPARE(progress.fractionCompleted(), 1.0);
+        QCOMPARE(reads.load(), 1);
+        const QStringList written = tree(tmp.filePath(QStringLiteral("h")));
+        QCOMPARE(written.size(), kFiles);
+        for (const QString &name : written)
+            QCOMPARE(readFile(tmp.filePath(QStringLiteral("h/") + name)), textBytes(20, name.mid(1).chopped(4).toUInt()));
     }
 
     // When the system refuses helper threads, the threads there are do the work.
