@@ -213,6 +213,14 @@ QByteArray folderOf(const QByteArray &path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+QByteArray randomName(const QByteArray &dir, const char *suffix)
+{
+    QByteArray name = dir + '/';
+    for (int i = 0; i < kNameLetters; ++i)
+        name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return name + suffix;
+}
+
 bool isName(const char *name, const char *suffix)
 {
     const size_t length = std::strlen(name);
@@ -353,10 +361,7 @@ int create(QByteArray *path)
         return -1;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = dir + '/';
-        for (int i = 0; i < kNameLetters; ++i)
-            name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        name.append(kPartSuffix);
+        const QByteArray name = randomName(dir, kPartSuffix);
         setLive(name, true); // before it exists: this process's recovery never takes it
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {

@@ -2,8 +2,9 @@
 
 #include <QByteArray>
 
-// What the journal's files (TagJournal.cpp) and its recovery (TagJournalRecovery.cpp)
-// share. Not for use elsewhere.
+// What the files of the journal folder share: the journals (TagJournal.cpp), their
+// recovery (TagJournalRecovery.cpp) and the notes of new files (TagTemporaries.cpp).
+// Not for use elsewhere.
 namespace TagJournal::parts {
 
 // A journal is eight of our letters and one of these: being written (removed by
@@ -15,6 +16,8 @@ inline constexpr char kKeptSuffix[] = ".kept";
 inline constexpr char kDamagedSuffix[] = ".damaged";
 
 bool isName(const char *name, const char *suffix);
+// A name of that form in the folder dir, not yet looked for.
+QByteArray randomName(const QByteArray &dir, const char *suffix);
 QByteArray folderOf(const QByteArray &path);
 // The path a journal names, read without trusting it (for telling about a damaged
 // one); empty when it does not look like one.

@@ -3,9 +3,9 @@
 #include "tags/TagFileIo.h"
 #include "tags/TagFileWriterParts.h"
 #include "tags/TagJournal.h"
+#include "tags/TagJournalParts.h"
 
 #include <QList>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -19,27 +19,10 @@ namespace {
 
 using TagFileIo::FileDescriptor;
 
+using namespace TagJournal::parts;
+
+// Named as the journals are, beside them.
 constexpr char kSuffix[] = ".temporary";
-constexpr int kNameLetters = 8;
-const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-bool isNoteName(const char *name)
-{
-    const size_t length = std::strlen(name);
-    if (length != kNameLetters + sizeof kSuffix - 1 || std::strcmp(name + kNameLetters, kSuffix) != 0)
-        return false;
-    for (int i = 0; i < kNameLetters; ++i) {
-        if (!std::strchr(kLetters, name[i]))
-            return false;
-    }
-    return true;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
 
 enum class Outcome { removed, gone, held, kept };
 
@@ -84,10 +67,7 @@ int note(const QByteArray &temporary, QByteArray *note)
     if (dir.isEmpty())
         return -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = dir + '/';
-        for (int i = 0; i < kNameLetters; ++i)
-            name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-        name.append(kSuffix);
+        const QByteArray name = randomName(dir, kSuffix);
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -123,7 +103,7 @@ int removeLeft()
         return 0;
     QList<QByteArray> names;
     while (const dirent *entry = ::readdir(listing)) {
-        if (isNoteName(entry->d_name))
+        if (isName(entry->d_name, kSuffix))
             names.append(QByteArray(entry->d_name));
     }
     const int dirFd = ::dirfd(listing);
