@@ -16,6 +16,10 @@ set_target_properties(sonvale_core_objects PROPERTIES POSITION_INDEPENDENT_CODE 
 target_include_directories(sonvale_core_objects PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sonvale_core_objects PUBLIC
     Qt6::Core Qt6::Concurrent PkgConfig::TAGLIB PkgConfig::LIBZIP nlohmann_json::nlohmann_json ZLIB::ZLIB PkgConfig::ICU)
+# The Qt and standard headers most of its sources include, parsed once.
+target_precompile_headers(sonvale_core_objects PRIVATE
+    <QObject> <QString> <QStringList> <QByteArray> <QList> <QHash> <QPointer> <QThreadPool>
+    <optional> <functional> <memory> <algorithm> <vector>)
 add_library(sonvale_core SHARED)
 target_link_libraries(sonvale_core PUBLIC sonvale_core_objects)
 # Without the resources below: what links it needs none of them (bench/list).

@@ -22,6 +22,15 @@ qt_add_shaders(sonvale_ui "sonvale_ui_shaders"
     PREFIX "/"
     FILES nowplaying/shaders/marquee.frag
 )
+# Build cost: the headers that qmlcachegen's output (one source per QML file) and the
+# module's own sources include, parsed once.
+set(SONVALE_QML_PCH_HEADERS <QtQml/qqmlprivate.h> <QtQml/qqmlengine.h> <QtQml/qqmlcomponent.h>
+    <QtQml/qqmlcontext.h> <QtQml/qjsvalue.h> <QtQml/qjsprimitivevalue.h> <QtCore/qvariant.h>
+    <QtCore/qurl.h> <QtCore/qdatetime.h> <QtQuick/qquickitem.h>)
+target_precompile_headers(sonvale_ui PRIVATE ${SONVALE_QML_PCH_HEADERS})
+target_precompile_headers(blocksmith PRIVATE ${SONVALE_QML_PCH_HEADERS})
+# End of build cost.
+
 target_include_directories(sonvale_ui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sonvale_ui PUBLIC
     sonvale_core sonvale_platform blocksmith blocksmithplugin
