@@ -64,6 +64,8 @@
 
 namespace {
 const char *const kUri = "Sonvale";
+// The one whose managers QML's singletons hand out.
+SonvaleApp *s_qmlInstance = nullptr;
 }
 
 void SonvaleApp::prepareProcess()
@@ -109,6 +111,8 @@ SonvaleApp::SonvaleApp()
 SonvaleApp::~SonvaleApp()
 {
     m_engine.reset();
+    if (s_qmlInstance == this)
+        s_qmlInstance = nullptr;
     // Extractions still running end with the file manager and let the device sleep
     // again while the session bus is still there.
     delete m_fileManager;
@@ -145,6 +149,7 @@ void SonvaleApp::registerQmlTypes()
     if (m_registered)
         return;
     m_registered = true;
+    s_qmlInstance = this;
     installAccessibleItemStates();
     registerInstance("FilesystemManager", m_fileManager);
     registerInstance("PlaylistManager", m_playlistManager);
@@ -213,6 +218,11 @@ void SonvaleApp::registerQmlTypes()
     qmlRegisterUncreatableMetaObject(SaveStateNS::staticMetaObject, kUri, 1, 0, "SaveState", QStringLiteral("Enumeration"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
+}
+
+SonvaleApp *SonvaleApp::qmlInstance()
+{
+    return s_qmlInstance;
 }
 
 bool SonvaleApp::load()
