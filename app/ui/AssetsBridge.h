@@ -16,7 +16,6 @@ class AssetsBridge : public QObject
 
 public:
     using QObject::QObject;
-    static void registerType(const char *uri);
 
     Q_INVOKABLE QString url(const QString &name) const;
     Q_INVOKABLE bool hasImage(const QString &name) const;
