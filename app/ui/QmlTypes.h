@@ -29,6 +29,7 @@
 #include "model/FileType.h"
 #include "model/RepeatMode.h"
 #include "model/StorageLocation.h"
+#include "model/ViewPath.h"
 #include "nowplaying/BarGesture.h"
 #include "nowplaying/MarqueeState.h"
 #include "nowplaying/NPQueueTip.h"
@@ -170,6 +171,14 @@ struct AttributionsForeign
     QML_FOREIGN(Attributions)
     QML_NAMED_ELEMENT(Attributions)
     QML_SINGLETON
+};
+
+// A value the screens' models take: QML holds it without naming it.
+struct ViewPathForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ViewPath)
+    QML_ANONYMOUS
 };
 
 // Enumerations.
