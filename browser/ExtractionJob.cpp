@@ -2,11 +2,10 @@
 
 #include "browser/FolderScreen.h"
 #include "managers/FilesystemManager.h"
-#include "managers/FolderListing.h"
 #include "managers/MediaPlayerManager.h"
 #include "managers/NavigationManager.h"
+#include "managers/ZipExtraction.h"
 #include "platform/MainThread.h"
-#include "platform/PosixFiles.h"
 
 #include <QHash>
 
@@ -19,13 +18,6 @@ QHash<QString, ExtractionJob *> &destinations()
     return running;
 }
 
-// The folder the file manager extracts the archive into: its path without the extension.
-QString destinationOf(const QString &archivePath)
-{
-    const QString name = PosixFiles::displayName(archivePath);
-    return archivePath.left(archivePath.size() - name.size()) + FolderListing::withoutExtension(name);
-}
-
 } // namespace
 
 bool ExtractionJob::isRunningFor(const QString &archivePath)
@@ -35,14 +27,14 @@ bool ExtractionJob::isRunningFor(const QString &archivePath)
 
 ExtractionJob *ExtractionJob::runningFor(const QString &archivePath)
 {
-    return destinations().value(destinationOf(archivePath));
+    return destinations().value(ZipExtraction::destinationOf(archivePath));
 }
 
 ExtractionJob *ExtractionJob::start(FilesystemManager *manager, const FSFile &archive, FolderScreen *screen)
 {
     if (!manager || isRunningFor(archive.path))
         return nullptr;
-    auto *job = new ExtractionJob(manager, destinationOf(archive.path), screen);
+    auto *job = new ExtractionJob(manager, ZipExtraction::destinationOf(archive.path), screen);
     // The file manager drops the callbacks, and this with them, when it is done with
     // the extraction (also after a cancel, when it calls none of them).
     const std::shared_ptr<void> done(nullptr, [guard = QPointer<ExtractionJob>(job)](void *) {
