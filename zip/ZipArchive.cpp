@@ -1,12 +1,12 @@
 #include "zip/ZipArchive.h"
 
+#include "platform/DedicatedThreads.h"
+#include "platform/PosixFiles.h"
 #include "zip/ExtractionLedger.h"
 #include "zip/ExtractionProgress.h"
-#include "platform/PosixFiles.h"
 #include "zip/ZipFolders.h"
 #include "zip/ZipPlan.h"
 #include "zip/ZipSource.h"
-#include "platform/DedicatedThreads.h"
 
 #include <QMutex>
 #include <QThread>

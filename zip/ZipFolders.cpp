@@ -1,8 +1,8 @@
 #include "zip/ZipFolders.h"
 
+#include "platform/PosixFiles.h"
 #include "zip/ExtractionLedger.h"
 #include "zip/ExtractionProgress.h"
-#include "platform/PosixFiles.h"
 #include "zip/ZipPlan.h"
 #include "zip/ZipSource.h"
 
