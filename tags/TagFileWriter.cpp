@@ -84,11 +84,6 @@ Failure kindOf(int error)
     }
 }
 
-bool sameTime(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 int writeOut(const Output &out, const char *data, qint64 size)
 {
     Room *room = g_room.load();
@@ -335,11 +330,7 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_journal = std::exchange(other.m_journal, {});
         m_journalInode = other.m_journalInode;
         m_folder = std::move(other.m_folder);
-        m_device = other.m_device;
-        m_inode = other.m_inode;
-        m_size = other.m_size;
-        m_modified = other.m_modified;
-        m_changed = other.m_changed;
+        m_read = other.m_read;
         m_taken = std::exchange(other.m_taken, 0);
         m_durable = other.m_durable;
         m_failure = other.m_failure;
@@ -412,8 +403,9 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     struct stat status {};
     if (::fstat(source.get(), &status) != 0)
         return fail(FileErrors::describe(errno, path, Action::save));
+    const FileStamp read = FileStamp::of(status);
     // Another program's edit since the read, which the old values would undo.
-    if (expected && FileStamp::of(status) != *expected) {
+    if (expected && read != *expected) {
         kind = Failure::changed;
         return fail(FileErrors::changedSinceOpened(path));
     }
@@ -440,11 +432,7 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     replacement.m_path = path;
     replacement.m_target = target;
     replacement.m_folder = folderOf(target);
-    replacement.m_device = quint64(status.st_dev);
-    replacement.m_inode = quint64(status.st_ino);
-    replacement.m_size = qint64(status.st_size);
-    replacement.m_modified = status.st_mtim;
-    replacement.m_changed = status.st_ctim;
+    replacement.m_read = read;
     // In place where the new tag fits into the old one's room and the file stays the
     // same for every name it has (a write would clear set-ID bits and capabilities).
     if (old.kind == Id3v2Header::Kind::tag && status.st_nlink == 1 && (status.st_mode & (S_ISUID | S_ISGID)) == 0
@@ -493,9 +481,13 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     if (const int e = writeOut(out, tag.constData(), tag.size()))
         return failWith(e);
     const int copied = copyRange(source.get(), audioStart, out, status.st_size - audioStart);
+    // Written meanwhile: its size or its modification time moved.
     struct stat after {};
-    if (copied == -1 || (copied == 0 && ::fstat(source.get(), &after) == 0
-                         && (after.st_size != status.st_size || !sameTime(after.st_mtim, status.st_mtim)))) {
+    const auto writtenSince = [&] {
+        const FileStamp now = FileStamp::of(after);
+        return now.size != read.size || now.modified != read.modified;
+    };
+    if (copied == -1 || (copied == 0 && ::fstat(source.get(), &after) == 0 && writtenSince())) {
         kind = Failure::changed; // written in place meanwhile: the copy may mix old and new
         return fail(FileErrors::changedMeanwhile(path));
     }
@@ -527,11 +519,11 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     // errors that file met.
     std::set<quint64> flushed;
     for (Replacement *r : batch) {
-        if (!r->isValid() || r->m_durable || flushed.count(r->m_device))
+        if (!r->isValid() || r->m_durable || flushed.count(r->m_read.device))
             continue;
         FileDescriptor folder(::open(r->m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() >= 0 && ::syncfs(folder.get()) == 0)
-            flushed.insert(r->m_device);
+            flushed.insert(r->m_read.device);
     }
     // The journals' names are on disk before any file is written in place.
     std::vector<char> inPlace(batch.size(), 0);
@@ -575,9 +567,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         // someone else since then stays as it is now.
         struct stat now {};
         const bool gone = ::lstat(r->m_target.constData(), &now) != 0 && errno == ENOENT;
-        if (gone || !S_ISREG(now.st_mode) || quint64(now.st_dev) != r->m_device || quint64(now.st_ino) != r->m_inode
-            || qint64(now.st_size) != r->m_size || !sameTime(now.st_mtim, r->m_modified)
-            || !sameTime(now.st_ctim, r->m_changed)) {
+        if (gone || !S_ISREG(now.st_mode) || FileStamp::of(now) != r->m_read) {
             errors[i] = gone ? FileErrors::describe(ENOENT, r->path(), Action::save) : FileErrors::changedMeanwhile(r->path());
             r->m_failure = Failure::changed;
             r->discard();
@@ -602,7 +592,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         r->releaseTemporary(); // its lock, now on the file in place, and its note
         r->m_taken = 0; // the new file holds it now, and the original's room comes back
         if (Room *room = g_room.load())
-            room->giveBack(r->m_size);
+            room->giveBack(r->m_read.size);
     });
 
     std::set<QByteArray> folders;

@@ -106,12 +106,8 @@ private:
     QByteArray m_journal;    // or the journal of a write in place
     quint64 m_journalInode = 0;
     QByteArray m_folder;
-    quint64 m_device = 0;
     // The original as it was copied: it is replaced only while it is still that file.
-    quint64 m_inode = 0;
-    qint64 m_size = 0;
-    timespec m_modified{};
-    timespec m_changed{};
+    FileStamp m_read;
     qint64 m_taken = 0; // room the new file or journal took from a test's Room
     bool m_durable = false;
     Failure m_failure = Failure::none;

@@ -86,9 +86,9 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString
         *error = e < 0 ? FileErrors::changedMeanwhile(m_path) : FileErrors::describe(e, m_path, Action::save);
         return true;
     }
-    TagJournal::Record entry{m_target, m_inode, m_size, oldBytes, newBytes};
+    TagJournal::Record entry{m_target, m_read.inode, m_read.size, oldBytes, newBytes};
     // What identifies the file where it may be found after a kill: what follows the tag.
-    entry.tail = TagJournal::tailDigest(source, newBytes.size(), m_size);
+    entry.tail = TagJournal::tailDigest(source, newBytes.size(), m_read.size);
     if (entry.tail.isEmpty())
         return false;
     const QByteArray record = TagJournal::encode(entry);
@@ -175,10 +175,8 @@ QString Replacement::writeInPlace()
         }
     }
     QByteArray current;
-    if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || !S_ISREG(now.st_mode) || quint64(now.st_dev) != m_device
-        || quint64(now.st_ino) != m_inode || qint64(now.st_size) != m_size || !sameTime(now.st_mtim, m_modified)
-        || !sameTime(now.st_ctim, m_changed) || TagFileIo::readExactly(file.get(), oldBytes.size(), 0, &current) != 0
-        || current != oldBytes)
+    if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || !S_ISREG(now.st_mode) || FileStamp::of(now) != m_read
+        || TagFileIo::readExactly(file.get(), oldBytes.size(), 0, &current) != 0 || current != oldBytes)
         return fail(Failure::changed, FileErrors::changedMeanwhile(m_path));
 
     const auto stopped = [this] {
@@ -228,7 +226,7 @@ QString Replacement::writeInPlace()
                 && TagFileIo::writeAllAt(file.get(), oldBytes.constData(), oldBytes.size(), 0) == 0
                 && ::fdatasync(file.get()) == 0;
         if (whole) {
-            const timespec times[2] = {{0, UTIME_OMIT}, m_modified};
+            const timespec times[2] = {{0, UTIME_OMIT}, m_read.modifiedTime()};
             ::futimens(file.get(), times);
             struct stat after {};
             if (::fstat(file.get(), &after) == 0)
