@@ -333,9 +333,7 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
         m_read = other.m_read;
         m_taken = std::exchange(other.m_taken, 0);
         m_durable = other.m_durable;
-        m_failure = other.m_failure;
-        m_leftAs = other.m_leftAs;
-        m_leftForRecovery = other.m_leftForRecovery;
+        m_outcome = other.m_outcome;
     }
     return *this;
 }
@@ -369,14 +367,13 @@ void Replacement::discard()
     m_taken = 0;
 }
 
-Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error,
+Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Durability durability,
                                  const std::optional<FileStamp> &expected)
 {
     Failure kind = Failure::refused; // until the new version exists
     const auto fail = [&](QString description) {
-        *error = std::move(description);
         Replacement failed;
-        failed.m_failure = kind;
+        failed.m_outcome = Outcome::failedWith(kind, std::move(description));
         return failed;
     };
     const auto failWith = [&](int e) {
@@ -386,7 +383,6 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
             kind = kindOf(e);
         return fail(FileErrors::describe(e, path, Action::save));
     };
-    error->clear();
     const QByteArray native = PosixFiles::nativePath(path);
     if (native.isEmpty())
         return fail(FileErrors::describe(ENOENT, path, Action::save));
@@ -438,7 +434,7 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     if (old.kind == Id3v2Header::Kind::tag && status.st_nlink == 1 && (status.st_mode & (S_ISUID | S_ISGID)) == 0
         && !attributes.contains(QByteArray(kCapabilities))) {
         if (const std::optional<QByteArray> fitted = fittedTo(tag, old.completeSize)) {
-            if (replacement.prepareInPlace(source.get(), *fitted, error))
+            if (replacement.prepareInPlace(source.get(), *fitted))
                 return replacement;
         }
     }
@@ -505,12 +501,15 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     return replacement;
 }
 
-std::vector<QString> commit(std::vector<Replacement *> batch)
+std::vector<Outcome> commit(std::vector<Replacement *> batch)
 {
-    std::vector<QString> errors(batch.size());
+    std::vector<Outcome> outcomes(batch.size());
+    const auto ended = [&](size_t i, Outcome outcome) {
+        batch[i]->m_outcome = outcome;
+        outcomes[i] = std::move(outcome);
+    };
     const auto failed = [&](size_t i, int error) {
-        errors[i] = FileErrors::describe(error, batch[i]->path(), Action::save);
-        batch[i]->m_failure = kindOf(error);
+        ended(i, Outcome::failedWith(kindOf(error), FileErrors::describe(error, batch[i]->path(), Action::save)));
         batch[i]->discard();
     };
 
@@ -547,17 +546,12 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     std::iota(indices.begin(), indices.end(), size_t(0));
     QtConcurrent::blockingMap(commitPool(), indices, [&](size_t i) {
         Replacement *r = batch[i];
-        if (!errors[i].isEmpty())
+        if (outcomes[i].failed())
             return;
-        if (!r->isValid()) {
-            errors[i] = FileErrors::describe(ENOENT, r->path(), Action::save);
-            r->m_failure = Failure::refused;
-            return;
-        }
-        if (r->inPlace()) {
-            errors[i] = r->writeInPlace();
-            return;
-        }
+        if (!r->isValid())
+            return ended(i, Outcome::failedWith(Failure::refused, FileErrors::describe(ENOENT, r->path(), Action::save)));
+        if (r->inPlace())
+            return ended(i, r->writeInPlace());
         if (!r->m_durable) {
             if (::fdatasync(r->m_held) != 0)
                 return failed(i, errno);
@@ -568,8 +562,8 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         struct stat now {};
         const bool gone = ::lstat(r->m_target.constData(), &now) != 0 && errno == ENOENT;
         if (gone || !S_ISREG(now.st_mode) || FileStamp::of(now) != r->m_read) {
-            errors[i] = gone ? FileErrors::describe(ENOENT, r->path(), Action::save) : FileErrors::changedMeanwhile(r->path());
-            r->m_failure = Failure::changed;
+            ended(i, Outcome::failedWith(Failure::changed, gone ? FileErrors::describe(ENOENT, r->path(), Action::save)
+                                                                : FileErrors::changedMeanwhile(r->path())));
             r->discard();
             return;
         }
@@ -581,9 +575,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
             r->m_temporary.clear();
             ::close(std::exchange(r->m_held, -1));
             r->m_note.clear();
-            r->m_failure = Failure::write;
-            errors[i] = QStringLiteral("stopped");
-            return;
+            return ended(i, Outcome::stopped());
         }
         if (::rename(r->m_temporary.constData(), r->m_target.constData()) != 0)
             return failed(i, errno);
@@ -597,7 +589,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
 
     std::set<QByteArray> folders;
     for (size_t i = 0; i < batch.size(); ++i) {
-        if (errors[i].isEmpty() && !inPlace[i])
+        if (!outcomes[i].failed() && !inPlace[i])
             folders.insert(batch[i]->m_folder);
     }
     if (anyInPlace)
@@ -609,16 +601,15 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
         if (folder.get() >= 0)
             ::fsync(folder.get());
     }
-    return errors;
+    return outcomes;
 }
 
 QString replaceTag(const QString &path, const QByteArray &tag, const std::optional<FileStamp> &expected)
 {
-    QString error;
-    Replacement replacement = Replacement::prepare(path, tag, Durability::perFile, &error, expected);
+    Replacement replacement = Replacement::prepare(path, tag, Durability::perFile, expected);
     if (!replacement.isValid())
-        return error;
-    return commit({&replacement}).front();
+        return replacement.outcome().text;
+    return commit({&replacement}).front().text;
 }
 
 void removeLeftovers(const QList<QString> &paths, const timespec &before)

@@ -54,6 +54,24 @@ enum class Failure {
     write,   // another fault while writing, flushing or renaming the new version
 };
 
+// How the write of one file ended (or, before its commit, how far it got).
+struct Outcome
+{
+    Failure failure = Failure::none;
+    QString text; // the failure's description, as the user reads it; empty without one
+    // The file as a failed write in place left it, its old bytes back: a second
+    // attempt checks against this, since the write of its own moved the file's times.
+    std::optional<FileStamp> leftAs;
+    // A failed write in place whose old bytes could not be put back either: the file
+    // is torn and its journal stays, so only the recovery may write it now.
+    bool leftForRecovery = false;
+
+    bool failed() const { return failure != Failure::none; }
+    static Outcome failedWith(Failure failure, QString text) { return {failure, std::move(text), std::nullopt, false}; }
+    // A test's hook stopped the writer as a kill would (kStopHere).
+    static Outcome stopped() { return failedWith(Failure::write, QStringLiteral("stopped")); }
+};
+
 // A file's new version, written beside it, not yet in its place. Removed again when
 // dropped before it was put in place.
 class Replacement
@@ -66,37 +84,31 @@ public:
     Replacement &operator=(const Replacement &) = delete;
     ~Replacement();
 
-    // Writes the journal or the new file; "" in *error, or the error's description and
-    // an invalid replacement. Refused without touching anything: a missing file, one that is not
+    // Writes the journal or the new file; on failure an invalid replacement whose
+    // outcome() says why. Refused without touching anything: a missing file, one that is not
     // a regular file, one that no one may write (also for a privileged user), one
     // whose old tag is damaged or runs past the end of the file, and one that is no
     // longer the file `expected` stamped (Failure::changed). With perFile the new
     // bytes are on disk when this returns.
-    static Replacement prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error,
+    static Replacement prepare(const QString &path, const QByteArray &tag, Durability durability,
                                const std::optional<FileStamp> &expected = std::nullopt);
 
     bool isValid() const { return !m_temporary.isEmpty() || !m_journal.isEmpty(); }
     // Whether the file is to be written in place, behind a journal.
     bool inPlace() const { return !m_journal.isEmpty(); }
     const QString &path() const { return m_path; }
-    // Why prepare or commit failed; none while it has not.
-    Failure failure() const { return m_failure; }
-    // The file as a failed write in place left it, its old bytes back: a second
-    // attempt checks against this, since the write of its own moved the file's times.
-    const std::optional<FileStamp> &leftAs() const { return m_leftAs; }
-    // A failed write in place whose old bytes could not be put back either: the file
-    // is torn and its journal stays, so only the recovery may write it now.
-    bool leftForRecovery() const { return m_leftForRecovery; }
+    // Why prepare or commit failed; no failure while neither has.
+    const Outcome &outcome() const { return m_outcome; }
 
 private:
-    friend std::vector<QString> commit(std::vector<Replacement *> batch);
+    friend std::vector<Outcome> commit(std::vector<Replacement *> batch);
     void discard();
     // The new file's descriptor closed and its note removed, once it is in place or gone.
     void releaseTemporary();
     // Journals the old and new bytes; false when no journal could be made, which
-    // leaves everything as it was.
-    bool prepareInPlace(int source, const QByteArray &newBytes, QString *error);
-    QString writeInPlace();
+    // leaves everything as it was. A failure that ends the write is the outcome's.
+    bool prepareInPlace(int source, const QByteArray &newBytes);
+    Outcome writeInPlace();
 
     QString m_path;          // as the caller named the file, for messages
     QByteArray m_target;     // the file replaced: the path with every link resolved
@@ -110,20 +122,18 @@ private:
     FileStamp m_read;
     qint64 m_taken = 0; // room the new file or journal took from a test's Room
     bool m_durable = false;
-    Failure m_failure = Failure::none;
-    std::optional<FileStamp> m_leftAs;
-    bool m_leftForRecovery = false;
+    Outcome m_outcome;
 };
 
 // Puts the prepared files in place: makes the bytes of those not yet durable reach
 // the disk (one flush per file system, then each file's own, which reports its write
 // errors), renames each over its original, and flushes each folder once so the
 // renames last; writes those to be written in place, each flushed before its journal
-// goes. For each replacement, in order, "" or the error's description; a
+// goes. For each replacement, in order, its outcome (which it also keeps); a
 // failed one leaves its original as it was.
-std::vector<QString> commit(std::vector<Replacement *> batch);
+std::vector<Outcome> commit(std::vector<Replacement *> batch);
 
-// One file: prepared, made durable and put in place. "" or the error's description.
+// One file: prepared, made durable and put in place. "" or the failure's text.
 QString replaceTag(const QString &path, const QByteArray &tag, const std::optional<FileStamp> &expected = std::nullopt);
 
 // Removes the new versions that saves killed before their end left beside these files

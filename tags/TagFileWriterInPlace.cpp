@@ -78,12 +78,12 @@ std::optional<QByteArray> fittedTo(const QByteArray &tag, qint64 room)
 
 } // namespace parts
 
-bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString *error)
+bool Replacement::prepareInPlace(int source, const QByteArray &newBytes)
 {
     QByteArray oldBytes;
     if (const int e = TagFileIo::readExactly(source, newBytes.size(), 0, &oldBytes)) {
-        m_failure = e < 0 ? Failure::changed : kindOf(e); // cut short meanwhile
-        *error = e < 0 ? FileErrors::changedMeanwhile(m_path) : FileErrors::describe(e, m_path, Action::save);
+        m_outcome = e < 0 ? Outcome::failedWith(Failure::changed, FileErrors::changedMeanwhile(m_path)) // cut short meanwhile
+                          : Outcome::failedWith(kindOf(e), FileErrors::describe(e, m_path, Action::save));
         return true;
     }
     TagJournal::Record entry{m_target, m_read.inode, m_read.size, oldBytes, newBytes};
@@ -119,8 +119,7 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0;
-        m_failure = Failure::write;
-        *error = QStringLiteral("stopped");
+        m_outcome = Outcome::stopped();
         return true;
     }
     if (!e)
@@ -133,12 +132,14 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString
     return true;
 }
 
-QString Replacement::writeInPlace()
+Outcome Replacement::writeInPlace()
 {
-    const auto fail = [this](Failure kind, QString description) {
-        m_failure = kind;
+    Outcome outcome;
+    const auto fail = [&](Failure kind, QString description) {
         discard();
-        return description;
+        outcome.failure = kind;
+        outcome.text = std::move(description);
+        return outcome;
     };
     const auto failWith = [&](int e) { return fail(kindOf(e), FileErrors::describe(e, m_path, Action::save)); };
     // The journal as this save left it: another program's recovery may have taken it
@@ -183,8 +184,7 @@ QString Replacement::writeInPlace()
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0;
-        m_failure = Failure::write;
-        return QStringLiteral("stopped");
+        return Outcome::stopped();
     };
     const qint64 half = newBytes.size() / 2;
     int e = TagFileIo::writeAllAt(file.get(), newBytes.constData(), half, 0);
@@ -230,13 +230,13 @@ QString Replacement::writeInPlace()
             ::futimens(file.get(), times);
             struct stat after {};
             if (::fstat(file.get(), &after) == 0)
-                m_leftAs = FileStamp::of(after);
+                outcome.leftAs = FileStamp::of(after);
             return failWith(e);
         }
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0; // the journal still holds its room
-        m_leftForRecovery = true;
+        outcome.leftForRecovery = true;
         return failWith(e);
     }
     ::unlink(m_journal.constData());
@@ -245,7 +245,7 @@ QString Replacement::writeInPlace()
     if (Room *r = room(); r && m_taken > 0)
         r->giveBack(m_taken); // the journal's
     m_taken = 0;
-    return {};
+    return outcome;
 }
 
 } // namespace TagFileWriter

@@ -208,23 +208,23 @@ void failedFinally(Job &job, const QString &line)
     job.written = false;
 }
 
-void failed(Job &job, const QString &error, TagFileWriter::Failure failure)
+void failed(Job &job, const TagFileWriter::Outcome &outcome)
 {
-    job.failure = failure;
+    job.failure = outcome.failure;
     // A write in place that failed put the old bytes back, which moved the file's
     // times: the second attempt checks against the file as that left it.
-    if (const std::optional<FileStamp> &left = job.replacement.leftAs())
-        job.old.stamp = *left;
+    if (outcome.leftAs)
+        job.old.stamp = *outcome.leftAs;
     using TagFileWriter::Failure;
     // A file torn by a write of ours that could not be undone is the recovery's: a
     // second attempt would only find it changed.
-    if (job.retry && !job.replacement.leftForRecovery() && (failure == Failure::noRoom || failure == Failure::write)) {
+    if (job.retry && !outcome.leftForRecovery && (outcome.failure == Failure::noRoom || outcome.failure == Failure::write)) {
         job.retry = false;
         job.again = true;
-        job.untold.append(kSaveError + error);
+        job.untold.append(kSaveError + outcome.text);
         return;
     }
-    failedFinally(job, kSaveError + error);
+    failedFinally(job, kSaveError + outcome.text);
 }
 
 // Once the file holds its new tag: what the old one held that it does not, named by
@@ -254,10 +254,9 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
         failedFinally(job, kSaveError + rendered.error);
         return;
     }
-    QString error;
-    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error, job.old.stamp);
+    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, job.old.stamp);
     if (!job.replacement.isValid())
-        failed(job, error, job.replacement.failure());
+        failed(job, job.replacement.outcome());
 }
 
 void finish(const std::vector<Job *> &jobs, const PreparedTag &edited, const std::function<void(const Job &)> &ended)
@@ -270,12 +269,12 @@ void finish(const std::vector<Job *> &jobs, const PreparedTag &edited, const std
             replacements.push_back(&job->replacement);
         }
     }
-    const std::vector<QString> errors = TagFileWriter::commit(replacements);
+    const std::vector<TagFileWriter::Outcome> outcomes = TagFileWriter::commit(replacements);
     for (size_t i = 0; i < open.size(); ++i) {
-        if (errors[i].isEmpty())
-            markWritten(*open[i]);
+        if (outcomes[i].failed())
+            failed(*open[i], outcomes[i]);
         else
-            failed(*open[i], errors[i], open[i]->replacement.failure());
+            markWritten(*open[i]);
     }
     for (Job *job : jobs) {
         if (!job->again)

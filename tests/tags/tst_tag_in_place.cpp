@@ -141,12 +141,11 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("a.mp3"));
         QVERIFY(write(file, before));
         const Stat was = statOf(file);
-        QString error;
-        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile, &error);
-        QCOMPARE(error, QString());
+        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile);
+        QCOMPARE(prepared.outcome().text, QString());
         QCOMPARE(prepared.inPlace(), inPlace);
         QCOMPARE(read(file), before); // nothing written into the file before the commit
-        QCOMPARE(TagFileWriter::commit({&prepared}).front(), QString());
+        QCOMPARE(TagFileWriter::commit({&prepared}).front().text, QString());
         QCOMPARE(read(file).toHex(), after.toHex());
         QCOMPARE(statOf(file).st.st_ino == was.st.st_ino, inPlace);
     }
@@ -281,8 +280,7 @@ private Q_SLOTS:
             for (int i = 0; i < 4; ++i) {
                 files << path(QStringLiteral("batch %1.mp3").arg(i));
                 QVERIFY(write(files.last(), oldFile()));
-                QString error;
-                prepared.push_back(TagFileWriter::Replacement::prepare(files.last(), newTag(), TagFileWriter::Durability::perFile, &error));
+                prepared.push_back(TagFileWriter::Replacement::prepare(files.last(), newTag(), TagFileWriter::Durability::perFile));
             }
             std::vector<TagFileWriter::Replacement *> batch;
             for (auto &r : prepared)
@@ -604,8 +602,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         const QString file = path(QStringLiteral("e.mp3"));
         QVERIFY(write(file, oldFile()));
-        QString error;
-        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile, &error);
+        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile);
         QVERIFY(prepared.inPlace());
         QByteArray expected;
         const QByteArray native = QFile::encodeName(file);
@@ -630,11 +627,11 @@ private Q_SLOTS:
         } else {
             QVERIFY(QFile::remove(file));
         }
-        const QString result = TagFileWriter::commit({&prepared}).front();
+        const QString result = TagFileWriter::commit({&prepared}).front().text;
         QVERIFY2(result.contains(change == QStringLiteral("removed") ? QStringLiteral("no such file")
                                                                         : QStringLiteral("changed while it was being saved")),
                  qPrintable(result));
-        QCOMPARE(prepared.failure(), TagFileWriter::Failure::changed);
+        QCOMPARE(prepared.outcome().failure, TagFileWriter::Failure::changed);
         if (expected.isEmpty())
             QVERIFY(!QFile::exists(file));
         else
@@ -782,10 +779,9 @@ private Q_SLOTS:
 
         const QString held = path(QStringLiteral("held.mp3"));
         QVERIFY(write(held, tight));
-        QString error;
         TagFileWriter::Replacement running =
-            TagFileWriter::Replacement::prepare(held, newTag(), TagFileWriter::Durability::perFile, &error);
-        QVERIFY2(running.isValid() && !running.inPlace(), qPrintable(error));
+            TagFileWriter::Replacement::prepare(held, newTag(), TagFileWriter::Durability::perFile);
+        QVERIFY2(running.isValid() && !running.inPlace(), qPrintable(running.outcome().text));
         QCOMPARE(temporaries().size(), 2);
 
         TagJournal::recover(); // what the next start does
@@ -793,7 +789,7 @@ private Q_SLOTS:
         QCOMPARE(journals().size(), 1);
         QCOMPARE(read(file), tight);
         std::vector<TagFileWriter::Replacement *> batch{&running};
-        QCOMPARE(TagFileWriter::commit(batch).front(), QString());
+        QCOMPARE(TagFileWriter::commit(batch).front().text, QString());
         QCOMPARE(read(held), newTag() + m_audio);
         QCOMPARE(temporaries(), QStringList());
         QCOMPARE(journals(), QStringList());
