@@ -316,17 +316,17 @@ void setBatchDurability(Durability durability)
     g_batchDurability.store(durability);
 }
 
-Replacement::Replacement(Replacement &&other) noexcept { *this = std::move(other); }
+PreparedWrite::PreparedWrite(PreparedWrite &&other) noexcept { *this = std::move(other); }
 
-Replacement &Replacement::operator=(Replacement &&other) noexcept
+PreparedWrite &PreparedWrite::operator=(PreparedWrite &&other) noexcept
 {
     if (this != &other) {
         discard();
         m_path = std::move(other.m_path);
         m_target = std::move(other.m_target);
-        m_temporary = std::exchange(other.m_temporary, {});
-        m_held = std::exchange(other.m_held, -1);
-        m_note = std::exchange(other.m_note, {});
+        m_newFile = std::exchange(other.m_newFile, {});
+        m_newFileFd = std::exchange(other.m_newFileFd, -1);
+        m_newFileNote = std::exchange(other.m_newFileNote, {});
         m_journal = std::exchange(other.m_journal, {});
         m_journalInode = other.m_journalInode;
         m_folder = std::move(other.m_folder);
@@ -338,25 +338,25 @@ Replacement &Replacement::operator=(Replacement &&other) noexcept
     return *this;
 }
 
-Replacement::~Replacement() { discard(); }
+PreparedWrite::~PreparedWrite() { discard(); }
 
-void Replacement::releaseTemporary()
+void PreparedWrite::releaseNewFile()
 {
-    if (m_held >= 0)
-        ::close(m_held);
-    m_held = -1;
-    TagTemporaries::forget(m_note);
-    m_note.clear();
+    if (m_newFileFd >= 0)
+        ::close(m_newFileFd);
+    m_newFileFd = -1;
+    TagTemporaries::forget(m_newFileNote);
+    m_newFileNote.clear();
 }
 
-void Replacement::discard()
+void PreparedWrite::discard()
 {
-    if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
-        setLive(m_temporary, false);
+    if (!m_newFile.isEmpty()) {
+        ::unlink(m_newFile.constData());
+        setLive(m_newFile, false);
     }
-    m_temporary.clear();
-    releaseTemporary();
+    m_newFile.clear();
+    releaseNewFile();
     if (!m_journal.isEmpty()) {
         ::unlink(m_journal.constData());
         TagJournal::setLive(m_journal, false);
@@ -367,21 +367,14 @@ void Replacement::discard()
     m_taken = 0;
 }
 
-Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Durability durability,
+PreparedWrite PreparedWrite::prepare(const QString &path, const QByteArray &tag, Durability durability,
                                  const std::optional<FileStamp> &expected)
 {
-    Failure kind = Failure::refused; // until the new version exists
+    Failure kind = Failure::refused;
     const auto fail = [&](QString description) {
-        Replacement failed;
+        PreparedWrite failed;
         failed.m_outcome = Outcome::failedWith(kind, std::move(description));
         return failed;
-    };
-    const auto failWith = [&](int e) {
-        // Too many files open at once (a batch holds each new file until it is in
-        // place): this one is saved again alone.
-        if (kind != Failure::refused || kindOf(e) == Failure::noRoom || e == EMFILE || e == ENFILE)
-            kind = kindOf(e);
-        return fail(FileErrors::describe(e, path, Action::save));
     };
     const QByteArray native = PosixFiles::nativePath(path);
     if (native.isEmpty())
@@ -424,29 +417,52 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     if (const int e = attributeNames(source.get(), &attributes))
         return fail(FileErrors::describe(e, path, Action::save));
 
-    Replacement replacement;
-    replacement.m_path = path;
-    replacement.m_target = target;
-    replacement.m_folder = folderOf(target);
-    replacement.m_read = read;
+    PreparedWrite write;
+    write.m_path = path;
+    write.m_target = target;
+    write.m_folder = folderOf(target);
+    write.m_read = read;
     // In place where the new tag fits into the old one's room and the file stays the
     // same for every name it has (a write would clear set-ID bits and capabilities).
     if (old.kind == Id3v2Header::Kind::tag && status.st_nlink == 1 && (status.st_mode & (S_ISUID | S_ISGID)) == 0
         && !attributes.contains(QByteArray(kCapabilities))) {
         if (const std::optional<QByteArray> fitted = fittedTo(tag, old.completeSize)) {
-            if (replacement.prepareInPlace(source.get(), *fitted))
-                return replacement;
+            if (write.prepareInPlace(source.get(), *fitted))
+                return write;
         }
     }
+    // Otherwise the new file: the new tag and the audio beside the original, renamed
+    // over it at commit.
+    if (const Outcome made = write.prepareNewFile(source.get(), status, attributes, tag, audioStart, durability);
+        made.failed()) {
+        PreparedWrite failed;
+        failed.m_outcome = made;
+        return failed; // and the new file goes with `write`
+    }
+    return write;
+}
+
+Outcome PreparedWrite::prepareNewFile(int source, const struct stat &status, const QList<QByteArray> &attributes,
+                                      const QByteArray &tag, qint64 audioStart, Durability durability)
+{
+    Failure kind = Failure::refused; // until the new file exists
+    const auto fail = [&](QString description) { return Outcome::failedWith(kind, std::move(description)); };
+    const auto failWith = [&](int e) {
+        // Too many files open at once (a batch holds each new file until it is in
+        // place): this one is saved again alone.
+        if (kind != Failure::refused || kindOf(e) == Failure::noRoom || e == EMFILE || e == ENFILE)
+            kind = kindOf(e);
+        return fail(FileErrors::describe(e, m_path, Action::save));
+    };
     QByteArray temporary;
     QByteArray note;
-    const int output = createBeside(replacement.m_folder, status.st_mode & 0777, &temporary, &note);
+    const int output = createBeside(m_folder, status.st_mode & 0777, &temporary, &note);
     if (output < 0)
         return failWith(errno);
     setLive(temporary, true);
-    replacement.m_temporary = temporary; // removed with the replacement from here on
-    replacement.m_held = output;
-    replacement.m_note = note;
+    m_newFile = temporary; // removed with the write from here on
+    m_newFileFd = output;
+    m_newFileNote = note;
     kind = Failure::write;
 
     // The owner is kept where the system allows it (otherwise the file belongs to the
@@ -470,38 +486,79 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     }
     if (resetMode && ::fchmod(output, status.st_mode & 07777) != 0)
         return failWith(errno);
-    if (const int e = copyAttributes(source.get(), output, attributes))
+    if (const int e = copyAttributes(source, output, attributes))
         return failWith(e);
 
-    const Output out{output, path, replacement.m_taken};
+    const Output out{output, m_path, m_taken};
     if (const int e = writeOut(out, tag.constData(), tag.size()))
         return failWith(e);
-    const int copied = copyRange(source.get(), audioStart, out, status.st_size - audioStart);
+    const int copied = copyRange(source, audioStart, out, status.st_size - audioStart);
     // Written meanwhile: its size or its modification time moved.
     struct stat after {};
     const auto writtenSince = [&] {
         const FileStamp now = FileStamp::of(after);
-        return now.size != read.size || now.modified != read.modified;
+        return now.size != m_read.size || now.modified != m_read.modified;
     };
-    if (copied == -1 || (copied == 0 && ::fstat(source.get(), &after) == 0 && writtenSince())) {
+    if (copied == -1 || (copied == 0 && ::fstat(source, &after) == 0 && writtenSince())) {
         kind = Failure::changed; // written in place meanwhile: the copy may mix old and new
-        return fail(FileErrors::changedMeanwhile(path));
+        return fail(FileErrors::changedMeanwhile(m_path));
     }
     if (copied != 0)
         return failWith(copied);
     if (durability == Durability::perFile) {
         if (::fdatasync(output) != 0)
             return failWith(errno);
-        replacement.m_durable = true;
+        m_durable = true;
     } else {
         // The disk starts on this file now, while the others are still being copied,
         // instead of at the batch's flush; the flush then only waits for the end.
         ::sync_file_range(output, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    return replacement;
+    return {};
 }
 
-std::vector<Outcome> commit(std::vector<Replacement *> batch)
+Outcome PreparedWrite::renameOverOriginal()
+{
+    const auto failWith = [this](int e) {
+        discard();
+        return Outcome::failedWith(kindOf(e), FileErrors::describe(e, m_path, Action::save));
+    };
+    if (!m_durable) {
+        if (::fdatasync(m_newFileFd) != 0)
+            return failWith(errno);
+        m_durable = true;
+    }
+    // Only over the file that was copied: one replaced, removed or written by
+    // someone else since then stays as it is now.
+    struct stat now {};
+    const bool gone = ::lstat(m_target.constData(), &now) != 0 && errno == ENOENT;
+    if (gone || !S_ISREG(now.st_mode) || FileStamp::of(now) != m_read) {
+        discard();
+        return Outcome::failedWith(Failure::changed, gone ? FileErrors::describe(ENOENT, m_path, Action::save)
+                                                          : FileErrors::changedMeanwhile(m_path));
+    }
+    if (const int e = atStep(Step::replacing, m_path)) {
+        if (e != kStopHere)
+            return failWith(e);
+        // As a kill there leaves it: the new file and its note stay, unlocked.
+        setLive(m_newFile, false);
+        m_newFile.clear();
+        ::close(std::exchange(m_newFileFd, -1));
+        m_newFileNote.clear();
+        return Outcome::stopped();
+    }
+    if (::rename(m_newFile.constData(), m_target.constData()) != 0)
+        return failWith(errno);
+    setLive(m_newFile, false);
+    m_newFile.clear();
+    releaseNewFile(); // its lock, now on the file in place, and its note
+    m_taken = 0; // the new file holds it now, and the original's room comes back
+    if (Room *room = g_room.load())
+        room->giveBack(m_read.size);
+    return {};
+}
+
+std::vector<Outcome> commit(std::vector<PreparedWrite *> batch)
 {
     std::vector<Outcome> outcomes(batch.size());
     const auto ended = [&](size_t i, Outcome outcome) {
@@ -517,7 +574,7 @@ std::vector<Outcome> commit(std::vector<Replacement *> batch)
     // file's own flush afterwards has nothing left to write and reports the write
     // errors that file met.
     std::set<quint64> flushed;
-    for (Replacement *r : batch) {
+    for (PreparedWrite *r : batch) {
         if (!r->isValid() || r->m_durable || flushed.count(r->m_read.device))
             continue;
         FileDescriptor folder(::open(r->m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -545,46 +602,14 @@ std::vector<Outcome> commit(std::vector<Replacement *> batch)
     std::vector<size_t> indices(batch.size());
     std::iota(indices.begin(), indices.end(), size_t(0));
     QtConcurrent::blockingMap(commitPool(), indices, [&](size_t i) {
-        Replacement *r = batch[i];
+        PreparedWrite *r = batch[i];
         if (outcomes[i].failed())
             return;
         if (!r->isValid())
             return ended(i, Outcome::failedWith(Failure::refused, FileErrors::describe(ENOENT, r->path(), Action::save)));
         if (r->inPlace())
             return ended(i, r->writeInPlace());
-        if (!r->m_durable) {
-            if (::fdatasync(r->m_held) != 0)
-                return failed(i, errno);
-            r->m_durable = true;
-        }
-        // Only over the file that was copied: one replaced, removed or written by
-        // someone else since then stays as it is now.
-        struct stat now {};
-        const bool gone = ::lstat(r->m_target.constData(), &now) != 0 && errno == ENOENT;
-        if (gone || !S_ISREG(now.st_mode) || FileStamp::of(now) != r->m_read) {
-            ended(i, Outcome::failedWith(Failure::changed, gone ? FileErrors::describe(ENOENT, r->path(), Action::save)
-                                                                : FileErrors::changedMeanwhile(r->path())));
-            r->discard();
-            return;
-        }
-        if (const int e = atStep(Step::replacing, r->path())) {
-            if (e != kStopHere)
-                return failed(i, e);
-            // As a kill there leaves it: the new file and its note stay, unlocked.
-            setLive(r->m_temporary, false);
-            r->m_temporary.clear();
-            ::close(std::exchange(r->m_held, -1));
-            r->m_note.clear();
-            return ended(i, Outcome::stopped());
-        }
-        if (::rename(r->m_temporary.constData(), r->m_target.constData()) != 0)
-            return failed(i, errno);
-        setLive(r->m_temporary, false);
-        r->m_temporary.clear();
-        r->releaseTemporary(); // its lock, now on the file in place, and its note
-        r->m_taken = 0; // the new file holds it now, and the original's room comes back
-        if (Room *room = g_room.load())
-            room->giveBack(r->m_read.size);
+        return ended(i, r->renameOverOriginal());
     });
 
     std::set<QByteArray> folders;
@@ -606,10 +631,10 @@ std::vector<Outcome> commit(std::vector<Replacement *> batch)
 
 QString replaceTag(const QString &path, const QByteArray &tag, const std::optional<FileStamp> &expected)
 {
-    Replacement replacement = Replacement::prepare(path, tag, Durability::perFile, expected);
-    if (!replacement.isValid())
-        return replacement.outcome().text;
-    return commit({&replacement}).front().text;
+    PreparedWrite write = PreparedWrite::prepare(path, tag, Durability::perFile, expected);
+    if (!write.isValid())
+        return write.outcome().text;
+    return commit({&write}).front().text;
 }
 
 void removeLeftovers(const QList<QString> &paths, const timespec &before)

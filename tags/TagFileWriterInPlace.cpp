@@ -78,7 +78,7 @@ std::optional<QByteArray> fittedTo(const QByteArray &tag, qint64 room)
 
 } // namespace parts
 
-bool Replacement::prepareInPlace(int source, const QByteArray &newBytes)
+bool PreparedWrite::prepareInPlace(int source, const QByteArray &newBytes)
 {
     QByteArray oldBytes;
     if (const int e = TagFileIo::readExactly(source, newBytes.size(), 0, &oldBytes)) {
@@ -96,7 +96,7 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes)
     FileDescriptor fd(TagJournal::create(&journal));
     if (fd.get() < 0)
         return false;
-    m_journal = journal; // removed with the replacement from here on
+    m_journal = journal; // removed with the write from here on
     struct stat made {};
     int e = ::fstat(fd.get(), &made) == 0 ? 0 : errno;
     m_journalInode = quint64(made.st_ino);
@@ -132,7 +132,7 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes)
     return true;
 }
 
-Outcome Replacement::writeInPlace()
+Outcome PreparedWrite::writeInPlace()
 {
     Outcome outcome;
     const auto fail = [&](Failure kind, QString description) {

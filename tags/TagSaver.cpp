@@ -254,22 +254,22 @@ void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durabi
         failedFinally(job, kSaveError + rendered.error);
         return;
     }
-    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, job.old.stamp);
-    if (!job.replacement.isValid())
-        failed(job, job.replacement.outcome());
+    job.write = TagFileWriter::PreparedWrite::prepare(job.file.path, rendered.bytes, durability, job.old.stamp);
+    if (!job.write.isValid())
+        failed(job, job.write.outcome());
 }
 
 void finish(const std::vector<Job *> &jobs, const PreparedTag &edited, const std::function<void(const Job &)> &ended)
 {
     std::vector<Job *> open;
-    std::vector<TagFileWriter::Replacement *> replacements;
+    std::vector<TagFileWriter::PreparedWrite *> writes;
     for (Job *job : jobs) {
         if (!job->written && !job->again) {
             open.push_back(job);
-            replacements.push_back(&job->replacement);
+            writes.push_back(&job->write);
         }
     }
-    const std::vector<TagFileWriter::Outcome> outcomes = TagFileWriter::commit(replacements);
+    const std::vector<TagFileWriter::Outcome> outcomes = TagFileWriter::commit(writes);
     for (size_t i = 0; i < open.size(); ++i) {
         if (outcomes[i].failed())
             failed(*open[i], outcomes[i]);

@@ -62,7 +62,7 @@ struct Job
     TagSnapshot old;
     bool retry = true;                       // a failed write may be tried once more
     std::optional<bool> written;             // known once the job has ended
-    TagFileWriter::Replacement replacement; // the new file, between the halves
+    TagFileWriter::PreparedWrite write;      // the new file or the journal, between the halves
     // To be saved alone once the others are in place: a failed write to try again, or
     // a file the batch held back because the disk ran out of room.
     bool again = false;

@@ -141,7 +141,7 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("a.mp3"));
         QVERIFY(write(file, before));
         const Stat was = statOf(file);
-        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile);
+        TagFileWriter::PreparedWrite prepared = TagFileWriter::PreparedWrite::prepare(file, newTag(), TagFileWriter::Durability::perFile);
         QCOMPARE(prepared.outcome().text, QString());
         QCOMPARE(prepared.inPlace(), inPlace);
         QCOMPARE(read(file), before); // nothing written into the file before the commit
@@ -274,15 +274,15 @@ private Q_SLOTS:
     {
         QFETCH(Step, step);
         QList<QString> files;
-        std::vector<TagFileWriter::Replacement> prepared;
+        std::vector<TagFileWriter::PreparedWrite> prepared;
         {
             Kill kill(step);
             for (int i = 0; i < 4; ++i) {
                 files << path(QStringLiteral("batch %1.mp3").arg(i));
                 QVERIFY(write(files.last(), oldFile()));
-                prepared.push_back(TagFileWriter::Replacement::prepare(files.last(), newTag(), TagFileWriter::Durability::perFile));
+                prepared.push_back(TagFileWriter::PreparedWrite::prepare(files.last(), newTag(), TagFileWriter::Durability::perFile));
             }
-            std::vector<TagFileWriter::Replacement *> batch;
+            std::vector<TagFileWriter::PreparedWrite *> batch;
             for (auto &r : prepared)
                 batch.push_back(&r);
             TagFileWriter::commit(batch);
@@ -602,7 +602,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         const QString file = path(QStringLiteral("e.mp3"));
         QVERIFY(write(file, oldFile()));
-        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile);
+        TagFileWriter::PreparedWrite prepared = TagFileWriter::PreparedWrite::prepare(file, newTag(), TagFileWriter::Durability::perFile);
         QVERIFY(prepared.inPlace());
         QByteArray expected;
         const QByteArray native = QFile::encodeName(file);
@@ -779,8 +779,8 @@ private Q_SLOTS:
 
         const QString held = path(QStringLiteral("held.mp3"));
         QVERIFY(write(held, tight));
-        TagFileWriter::Replacement running =
-            TagFileWriter::Replacement::prepare(held, newTag(), TagFileWriter::Durability::perFile);
+        TagFileWriter::PreparedWrite running =
+            TagFileWriter::PreparedWrite::prepare(held, newTag(), TagFileWriter::Durability::perFile);
         QVERIFY2(running.isValid() && !running.inPlace(), qPrintable(running.outcome().text));
         QCOMPARE(temporaries().size(), 2);
 
@@ -788,7 +788,7 @@ private Q_SLOTS:
         QCOMPARE(temporaries().size(), 1); // the running save's
         QCOMPARE(journals().size(), 1);
         QCOMPARE(read(file), tight);
-        std::vector<TagFileWriter::Replacement *> batch{&running};
+        std::vector<TagFileWriter::PreparedWrite *> batch{&running};
         QCOMPARE(TagFileWriter::commit(batch).front().text, QString());
         QCOMPARE(read(held), newTag() + m_audio);
         QCOMPARE(temporaries(), QStringList());

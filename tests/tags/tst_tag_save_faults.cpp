@@ -376,10 +376,10 @@ private Q_SLOTS:
     void waitingBatchKeepsItsNewVersions()
     {
         makeFiles(3, 0); // saved by rename
-        std::vector<TagFileWriter::Replacement> prepared;
+        std::vector<TagFileWriter::PreparedWrite> prepared;
         for (int i = 0; i < 2; ++i) {
             const QByteArray bytes = Id3v23Serializer::render(TagSaver::buildFrames(m_files[i], TagSaver::prepare(m_edit), m_read[i])).bytes;
-            prepared.push_back(TagFileWriter::Replacement::prepare(m_files[i].path, bytes, TagFileWriter::Durability::perFile,
+            prepared.push_back(TagFileWriter::PreparedWrite::prepare(m_files[i].path, bytes, TagFileWriter::Durability::perFile,
                                                                    m_read[i].stamp));
             QVERIFY2(prepared.back().isValid() && !prepared.back().inPlace(), qPrintable(prepared.back().outcome().text));
         }
@@ -412,7 +412,7 @@ private Q_SLOTS:
         expected.sort();
         QCOMPARE(stillWaiting, expected);
 
-        std::vector<TagFileWriter::Replacement *> batch{&prepared[0], &prepared[1]};
+        std::vector<TagFileWriter::PreparedWrite *> batch{&prepared[0], &prepared[1]};
         const std::vector<TagFileWriter::Outcome> outcomes = TagFileWriter::commit(batch);
         QCOMPARE(outcomes.size(), size_t(2));
         for (const TagFileWriter::Outcome &outcome : outcomes)
