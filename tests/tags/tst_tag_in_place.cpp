@@ -7,6 +7,7 @@
 #include "tags/TagRecoveryNotices.h"
 #include "tags/TagSaveBatch.h"
 #include "tags/TagFileReader.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QSemaphore>
@@ -710,7 +711,7 @@ private Q_SLOTS:
         Tag edit;
         edit.album = QStringLiteral("New album");
         ConsoleCapture console;
-        const bool saved = TagSaver::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
+        const bool saved = TagSaveJob::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
                                              edit, true, before.snapshot);
         TagFileWriter::setStepHook(nullptr);
         QVERIFY(!saved);
@@ -745,7 +746,7 @@ private Q_SLOTS:
         Tag edit;
         edit.album = QStringLiteral("New album");
         ConsoleCapture console;
-        const bool saved = TagSaver::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
+        const bool saved = TagSaveJob::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
                                              edit, true, before.snapshot);
         TagFileWriter::setStepHook(nullptr);
         QVERIFY(!saved);
