@@ -1,6 +1,6 @@
 # sonvale_core: everything with logic. QtCore only (plus the file-format libraries);
 # no QtGui, no QtQuick, so every piece of it is tested without a window.
-set(SONVALE_CORE_DIRS model managers platform tags browser viewers nowplaying tageditor)
+set(SONVALE_CORE_DIRS model managers platform zip tags browser viewers nowplaying tageditor)
 set(_core_sources)
 foreach(dir IN LISTS SONVALE_CORE_DIRS)
     file(GLOB _found CONFIGURE_DEPENDS

@@ -2,7 +2,7 @@
 
 #include "model/FilesystemObject.h"
 #include "model/StorageLocation.h"
-#include "platform/ExtractionProgress.h"
+#include "zip/ExtractionProgress.h"
 #include "platform/TextEncoding.h"
 
 #include <QObject>

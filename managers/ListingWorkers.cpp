@@ -1,6 +1,6 @@
 #include "managers/ListingWorkers.h"
 
-#include "platform/ZipThreads.h"
+#include "platform/DedicatedThreads.h"
 
 ListingWorkers::~ListingWorkers()
 {
@@ -19,7 +19,7 @@ bool ListingWorkers::start(std::shared_ptr<std::atomic<bool>> cancelled, std::fu
         return true;
     });
     Worker worker{{}, std::move(cancelled), std::make_shared<std::atomic<bool>>(false)};
-    const bool started = ZipThreads::start(&worker.thread, [work = std::move(work), done = worker.done] {
+    const bool started = DedicatedThreads::start(&worker.thread, [work = std::move(work), done = worker.done] {
         work();
         done->store(true, std::memory_order_release);
     });

@@ -14,13 +14,6 @@ QVariantList NavigationPath::variantValues() const
     return list;
 }
 
-void NavigationPath::setValues(const QList<ViewPath> &values)
-{
-    Q_EMIT aboutToChange();
-    m_values = values;
-    Q_EMIT changed();
-}
-
 void NavigationPath::append(const ViewPath &value)
 {
     Q_EMIT aboutToChange();

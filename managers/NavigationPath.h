@@ -23,8 +23,6 @@ public:
     Q_INVOKABLE ViewPath at(int index) const { return m_values.value(index); }
     QVariantList variantValues() const;
 
-    // Replaces the whole path.
-    void setValues(const QList<ViewPath> &values);
     Q_INVOKABLE void append(const ViewPath &value);
     // The stack's own back navigation: keeps the first `length` values.
     Q_INVOKABLE void truncate(int length);

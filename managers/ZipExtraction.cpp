@@ -3,11 +3,11 @@
 #include "managers/FilesystemManager.h"
 #include "managers/FolderListing.h"
 #include "platform/Console.h"
-#include "platform/ExtractionProgress.h"
+#include "zip/ExtractionProgress.h"
 #include "platform/PosixFiles.h"
-#include "platform/ZipArchive.h"
-#include "platform/ZipSource.h"
-#include "platform/ZipThreads.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipSource.h"
+#include "platform/DedicatedThreads.h"
 
 #include <sys/resource.h>
 
@@ -44,7 +44,7 @@ bool ExtractionWorkers::start(const std::shared_ptr<ExtractionProgress> &progres
         return true;
     });
     Worker worker{{}, progress, std::make_shared<std::atomic<bool>>(false)};
-    const bool started = ZipThreads::start(
+    const bool started = DedicatedThreads::start(
         &worker.thread,
         [work = std::move(work), done = worker.done] {
             work();

@@ -23,11 +23,6 @@ bool hasImage(const QString &name)
     return !name.isEmpty() && !existing(QStringLiteral("images"), name).isEmpty();
 }
 
-bool hasSymbol(const QString &name)
-{
-    return !name.isEmpty() && !existing(QStringLiteral("symbols"), name).isEmpty();
-}
-
 QString resolve(const QString &name)
 {
     if (name.isEmpty())

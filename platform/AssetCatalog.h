@@ -8,7 +8,6 @@
 namespace AssetCatalog {
 
 bool hasImage(const QString &name);
-bool hasSymbol(const QString &name);
 // Resource path of the named image, or of the symbol of that name when there is no
 // such image; "" when neither exists.
 QString resolve(const QString &name);

@@ -42,14 +42,6 @@ private:
 
 namespace AudioFileProbe {
 
-std::optional<QString> readError(const QString &path)
-{
-    int cause = 0;
-    if (!FileHandle::openRegularFile(path, &cause).isValid())
-        return FileErrors::describe(cause, path, FileErrors::Action::read);
-    return std::nullopt;
-}
-
 Result probe(const QString &path)
 {
     Result result;

@@ -10,10 +10,6 @@
 // waits on a file: FIFOs, sockets and devices are refused without being read.
 namespace AudioFileProbe {
 
-// The description of why the file cannot be read, or none when it is a regular
-// file that can be opened for reading.
-std::optional<QString> readError(const QString &path);
-
 struct Result
 {
     QString error;                  // "" when the file looks playable

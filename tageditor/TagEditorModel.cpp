@@ -172,7 +172,6 @@ void TagEditorModel::finishRead(const std::function<void()> &done)
         setTagData(Tag::from(*m_accumulator));
     }
     m_reading = false;
-    Q_EMIT readFinished();
     done();
 }
 

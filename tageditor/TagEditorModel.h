@@ -111,8 +111,6 @@ Q_SIGNALS:
     void isInitialLoadCompletedChanged();
     void initialLoadPercentageChanged();
     void failedFilesChanged();
-    // A read of every file has ended (the first one and the one after each save).
-    void readFinished();
 
 private:
     using TextField = std::optional<QString> Tag::*;

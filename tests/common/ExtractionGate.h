@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ExtractionProgress.h"
+#include "zip/ExtractionProgress.h"
 
 #include <chrono>
 #include <condition_variable>

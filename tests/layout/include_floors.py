@@ -2,7 +2,8 @@
 """Fails when a source file includes a header from a higher floor of the program.
 
 The floors, lowest first: platform/ (the stand-ins for platform services), model/
-(values and their files), tags/ (the tag engine), managers/ (the long-lived state),
+(values and their files), tags/ and zip/ (the tag engine and the ZIP engine, which
+do not include each other's files), managers/ (the long-lived state),
 the screens (browser/, viewers/, nowplaying/, tageditor/, which do not include each
 other's files either) and app/. Blocksmith/, the component kit, stands beside model/:
 it uses the platform's stand-ins and nothing else of the program.
@@ -12,7 +13,7 @@ import os
 import re
 import sys
 
-FLOORS = {"platform": 0, "model": 1, "Blocksmith": 1, "tags": 2, "managers": 3,
+FLOORS = {"platform": 0, "model": 1, "Blocksmith": 1, "tags": 2, "zip": 2, "managers": 3,
           "browser": 4, "viewers": 4, "nowplaying": 4, "tageditor": 4, "app": 5}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/')
 

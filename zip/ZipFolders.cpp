@@ -1,10 +1,10 @@
-#include "platform/ZipFolders.h"
+#include "zip/ZipFolders.h"
 
-#include "platform/ExtractionLedger.h"
-#include "platform/ExtractionProgress.h"
+#include "zip/ExtractionLedger.h"
+#include "zip/ExtractionProgress.h"
 #include "platform/PosixFiles.h"
-#include "platform/ZipPlan.h"
-#include "platform/ZipSource.h"
+#include "zip/ZipPlan.h"
+#include "zip/ZipSource.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "platform/ExtractionProgress.h"
+#include "zip/ExtractionProgress.h"
 
 #include <QMetaObject>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "platform/ZipSource.h"
+#include "zip/ZipSource.h"
 
 #include "platform/PosixFiles.h"
 

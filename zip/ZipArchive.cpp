@@ -1,12 +1,12 @@
-#include "platform/ZipArchive.h"
+#include "zip/ZipArchive.h"
 
-#include "platform/ExtractionLedger.h"
-#include "platform/ExtractionProgress.h"
+#include "zip/ExtractionLedger.h"
+#include "zip/ExtractionProgress.h"
 #include "platform/PosixFiles.h"
-#include "platform/ZipFolders.h"
-#include "platform/ZipPlan.h"
-#include "platform/ZipSource.h"
-#include "platform/ZipThreads.h"
+#include "zip/ZipFolders.h"
+#include "zip/ZipPlan.h"
+#include "zip/ZipSource.h"
+#include "platform/DedicatedThreads.h"
 
 #include <QMutex>
 #include <QThread>
@@ -293,7 +293,7 @@ void writeFiles(Run &run, ZipSource *source, ZipFolders::Cache &folders, int thr
     helpers.reserve(size_t(std::max(0, threads - 1)));
     for (int i = 1; i < threads; ++i) {
         std::thread helper;
-        if (!ZipThreads::start(&helper, [&run] { work(run, nullptr, nullptr); }))
+        if (!DedicatedThreads::start(&helper, [&run] { work(run, nullptr, nullptr); }))
             break; // the threads there are share the work
         helpers.push_back(std::move(helper));
     }

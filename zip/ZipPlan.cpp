@@ -1,8 +1,8 @@
-#include "platform/ZipPlan.h"
+#include "zip/ZipPlan.h"
 
-#include "platform/ExtractionProgress.h"
-#include "platform/ZipEntryPath.h"
-#include "platform/ZipSource.h"
+#include "zip/ExtractionProgress.h"
+#include "zip/ZipEntryPath.h"
+#include "zip/ZipSource.h"
 
 #include <QHash>
 #include <QStringList>

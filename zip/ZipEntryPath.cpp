@@ -1,4 +1,4 @@
-#include "platform/ZipEntryPath.h"
+#include "zip/ZipEntryPath.h"
 
 namespace ZipEntryPath {
 

@@ -1,4 +1,4 @@
-#include "platform/ExtractionLedger.h"
+#include "zip/ExtractionLedger.h"
 
 #include <algorithm>
 

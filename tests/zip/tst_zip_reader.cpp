@@ -2,11 +2,11 @@
 #include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/Cp932.h"
-#include "platform/ExtractionProgress.h"
-#include "platform/ZipArchive.h"
-#include "platform/ZipEntryPath.h"
-#include "platform/ZipSource.h"
-#include "platform/ZipThreads.h"
+#include "zip/ExtractionProgress.h"
+#include "zip/ZipArchive.h"
+#include "zip/ZipEntryPath.h"
+#include "zip/ZipSource.h"
+#include "platform/DedicatedThreads.h"
 #include "zip_helpers.h"
 
 #include <QDir>
@@ -731,10 +731,10 @@ private Q_SLOTS:
         TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("r.zip")), archiveOf(12));
         QDir(tmp.path()).mkpath(QStringLiteral("r"));
-        ZipThreads::refuseNextStarts(refused);
+        DedicatedThreads::refuseNextStarts(refused);
         const Extraction result = extract(tmp.filePath(QStringLiteral("r.zip")), tmp.filePath(QStringLiteral("r")),
                                           TextEncoding::utf8, 4);
-        ZipThreads::refuseNextStarts(0);
+        DedicatedThreads::refuseNextStarts(0);
         QCOMPARE(result.error, QString());
         QCOMPARE(result.fraction, 1.0);
         QVERIFY(sameContents(tmp.filePath(QStringLiteral("r")), 12));

@@ -3,7 +3,7 @@
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
 #include "platform/PosixFiles.h"
-#include "platform/ZipThreads.h"
+#include "platform/DedicatedThreads.h"
 #include "zip_helpers.h"
 
 #include <QDir>
@@ -639,9 +639,9 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         TemporaryFolder tmp;
         writeFile(tmp.filePath(QStringLiteral("Album.zip")), buildZip({{"a.txt", "a"}}));
-        ZipThreads::refuseNextStarts(1);
+        DedicatedThreads::refuseNextStarts(1);
         const auto [log, lines] = extractToTheEnd(tmp.filePath(QStringLiteral("Album.zip")), TextEncoding(encoding));
-        ZipThreads::refuseNextStarts(0);
+        DedicatedThreads::refuseNextStarts(0);
         const QString refused = kErrorPrefix + QStringLiteral("“Album.zip” couldn’t be extracted because no thread "
                                                               "could be started for it (");
         QCOMPARE(lines.filter(refused).size(), 1);

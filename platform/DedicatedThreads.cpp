@@ -1,10 +1,10 @@
-#include "platform/ZipThreads.h"
+#include "platform/DedicatedThreads.h"
 
 #include <atomic>
 #include <cerrno>
 #include <system_error>
 
-namespace ZipThreads {
+namespace DedicatedThreads {
 
 namespace {
 std::atomic<int> refusals{0};
@@ -36,4 +36,4 @@ void refuseNextStarts(int count)
     refusals.store(count);
 }
 
-} // namespace ZipThreads
+} // namespace DedicatedThreads
