@@ -1,6 +1,7 @@
 #include "platform/PictureLibrary.h"
 
 #include "platform/FileHandle.h"
+#include "platform/FileIo.h"
 #include "platform/PosixFiles.h"
 
 #include <QStandardPaths>
@@ -34,14 +35,8 @@ bool copyAll(int from, int to)
             return false;
         if (n == 0)
             return true;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
+        if (FileIo::writeAll(to, buffer, n) != 0)
+            return false;
     }
 }
 

@@ -4,7 +4,9 @@
 #include "platform/FileErrors.h"
 #include "platform/PosixFiles.h"
 #include "tags/Id3v2Header.h"
-#include "tags/TagFileIo.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "tags/TagLiveFiles.h"
 #include "tags/TagJournal.h"
 #include "tags/TagTemporaries.h"
 
@@ -36,8 +38,7 @@ namespace {
 using FileErrors::Action;
 using TagFileWriter::Durability;
 using TagFileWriter::Failure;
-using TagFileIo::FileDescriptor;
-using TagFileIo::writeAll;
+using FileIo::writeAll;
 
 // A flush per file measured as fast as one per file system for a batch, and it never
 // waits for other programs' writes: with 2 GB of them pending, a save of 19 files
@@ -53,7 +54,7 @@ const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz012
 
 // The new versions this process is writing or holds for a commit: never leftovers,
 // also while no descriptor holds their lock.
-TagFileIo::LiveFiles g_live;
+TagLiveFiles g_live;
 
 void setLive(const QByteArray &temporary, bool live)
 {
@@ -200,7 +201,7 @@ int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path, QByteA
         for (int i = 0; i < kTemporaryLetters; ++i)
             name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
         QByteArray noted;
-        FileDescriptor noteHeld(TagTemporaries::note(name, &noted));
+        FileHandle noteHeld(TagTemporaries::note(name, &noted));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             // Held until it is in place or dropped, so that no other save takes it for
@@ -386,11 +387,11 @@ PreparedWrite PreparedWrite::prepare(const QString &path, const QByteArray &tag,
     const QByteArray target(resolved);
 
     int openError = 0;
-    FileDescriptor source(PosixFiles::openRegularFile(PosixFiles::pathFromNative(target), &openError));
-    if (source.get() < 0)
+    FileHandle source(PosixFiles::openRegularFile(PosixFiles::pathFromNative(target), &openError));
+    if (source.fd() < 0)
         return fail(FileErrors::describe(openError, path, Action::save));
     struct stat status {};
-    if (::fstat(source.get(), &status) != 0)
+    if (::fstat(source.fd(), &status) != 0)
         return fail(FileErrors::describe(errno, path, Action::save));
     const FileStamp read = FileStamp::of(status);
     // Another program's edit since the read, which the old values would undo.
@@ -404,7 +405,7 @@ PreparedWrite PreparedWrite::prepare(const QString &path, const QByteArray &tag,
         return fail(FileErrors::describe(EACCES, path, Action::save));
 
     QByteArray head(Id3v2Header::headerSize, '\0');
-    const ssize_t headRead = ::pread(source.get(), head.data(), size_t(head.size()), 0);
+    const ssize_t headRead = ::pread(source.fd(), head.data(), size_t(head.size()), 0);
     if (headRead < 0)
         return fail(FileErrors::describe(errno, path, Action::save));
     head.truncate(headRead);
@@ -414,7 +415,7 @@ PreparedWrite PreparedWrite::prepare(const QString &path, const QByteArray &tag,
     const qint64 audioStart = old.kind == Id3v2Header::Kind::tag ? old.completeSize : 0;
 
     QList<QByteArray> attributes;
-    if (const int e = attributeNames(source.get(), &attributes))
+    if (const int e = attributeNames(source.fd(), &attributes))
         return fail(FileErrors::describe(e, path, Action::save));
 
     PreparedWrite write;
@@ -427,13 +428,13 @@ PreparedWrite PreparedWrite::prepare(const QString &path, const QByteArray &tag,
     if (old.kind == Id3v2Header::Kind::tag && status.st_nlink == 1 && (status.st_mode & (S_ISUID | S_ISGID)) == 0
         && !attributes.contains(QByteArray(kCapabilities))) {
         if (const std::optional<QByteArray> fitted = fittedTo(tag, old.completeSize)) {
-            if (write.prepareInPlace(source.get(), *fitted))
+            if (write.prepareInPlace(source.fd(), *fitted))
                 return write;
         }
     }
     // Otherwise the new file: the new tag and the audio beside the original, renamed
     // over it at commit.
-    if (const Outcome made = write.prepareNewFile(source.get(), status, attributes, tag, audioStart, durability);
+    if (const Outcome made = write.prepareNewFile(source.fd(), status, attributes, tag, audioStart, durability);
         made.failed()) {
         PreparedWrite failed;
         failed.m_outcome = made;
@@ -577,8 +578,8 @@ std::vector<Outcome> commit(std::vector<PreparedWrite *> batch)
     for (PreparedWrite *r : batch) {
         if (!r->isValid() || r->m_durable || flushed.count(r->m_read.device))
             continue;
-        FileDescriptor folder(::open(r->m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() >= 0 && ::syncfs(folder.get()) == 0)
+        FileHandle folder(::open(r->m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd() >= 0 && ::syncfs(folder.fd()) == 0)
             flushed.insert(r->m_read.device);
     }
     // The journals' names are on disk before any file is written in place.
@@ -588,7 +589,7 @@ std::vector<Outcome> commit(std::vector<PreparedWrite *> batch)
     const bool anyInPlace = std::find(inPlace.begin(), inPlace.end(), 1) != inPlace.end();
     const QByteArray journals = anyInPlace ? TagJournal::folder(false) : QByteArray();
     if (anyInPlace) {
-        if (const int e = TagFileIo::flushFolder(journals)) {
+        if (const int e = FileIo::flushFolder(journals)) {
             for (size_t i = 0; i < batch.size(); ++i) {
                 if (inPlace[i])
                     failed(i, e);
@@ -622,9 +623,9 @@ std::vector<Outcome> commit(std::vector<PreparedWrite *> batch)
     // The renames last once their folders are flushed. The files are in place already,
     // so a failure here is not the save's: the next flush of the system does it.
     for (const QByteArray &path : folders) {
-        FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() >= 0)
-            ::fsync(folder.get());
+        FileHandle folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd() >= 0)
+            ::fsync(folder.fd());
     }
     return outcomes;
 }
@@ -655,16 +656,16 @@ void removeLeftovers(const QList<QString> &paths, const timespec &before)
         while (const dirent *entry = ::readdir(dir)) {
             if (!isTemporaryName(entry->d_name) || isLive(folder + '/' + entry->d_name))
                 continue;
-            FileDescriptor file(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            FileHandle file(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             struct stat status {};
-            if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != me
+            if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != me
                 || status.st_nlink != 1)
                 continue;
             const timespec &written = status.st_mtim;
             const bool older = written.tv_sec < before.tv_sec
                 || (written.tv_sec == before.tv_sec && written.tv_nsec < before.tv_nsec);
             // A save of another program that still writes it holds its lock.
-            if (!older || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            if (!older || ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
                 continue;
             struct stat named {};
             if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == status.st_ino

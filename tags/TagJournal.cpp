@@ -1,7 +1,9 @@
 #include "tags/TagJournal.h"
 
 #include "platform/PosixFiles.h"
-#include "tags/TagFileIo.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "tags/TagLiveFiles.h"
 #include "tags/TagJournalParts.h"
 
 #include <QCryptographicHash>
@@ -28,7 +30,6 @@
 
 namespace {
 
-using TagFileIo::FileDescriptor;
 using TagJournal::Record;
 using namespace TagJournal::parts;
 
@@ -48,7 +49,7 @@ const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz012
 
 enum Field : quint32 { target = 1, inode = 2, size = 3, oldBytes = 4, newBytes = 5, tail = 6 };
 
-TagFileIo::LiveFiles g_live;
+TagLiveFiles g_live;
 
 QByteArray checksum(QByteArrayView bytes)
 {
@@ -190,7 +191,7 @@ int makeFolder(const QByteArray &path)
     QList<QByteArray> flushed{folderOf(made.first())};
     flushed += made;
     for (const QByteArray &folder : std::as_const(flushed)) {
-        if (const int e = TagFileIo::flushFolder(folder))
+        if (const int e = FileIo::flushFolder(folder))
             return e;
     }
     return 0;
@@ -273,7 +274,7 @@ QByteArray tailDigest(int fd, qint64 from, qint64 size)
     const qint64 length = size - from;
     const auto add = [&](qint64 offset, qint64 count) {
         QByteArray bytes;
-        if (TagFileIo::readExactly(fd, count, offset, &bytes) != 0)
+        if (FileIo::readExactly(fd, count, offset, &bytes) != 0)
             return false;
         hash.addData(bytes);
         return true;
@@ -404,11 +405,11 @@ int seal(QByteArray *path)
 int markWritten(int fd, qint64 recordSize, bool written)
 {
     if (written)
-        return TagFileIo::writeAllAt(fd, kWrittenNote, kNoteSize, recordSize);
+        return FileIo::writeAllAt(fd, kWrittenNote, kNoteSize, recordSize);
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return errno;
-    return status.st_size > recordSize ? TagFileIo::writeAllAt(fd, QByteArray(kNoteSize, '\0').constData(), kNoteSize, recordSize) : 0;
+    return status.st_size > recordSize ? FileIo::writeAllAt(fd, QByteArray(kNoteSize, '\0').constData(), kNoteSize, recordSize) : 0;
 }
 
 void setLive(const QByteArray &path, bool live)

@@ -2,6 +2,8 @@
 
 #include "zip/ExtractionLedger.h"
 #include "zip/ExtractionProgress.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
 #include "platform/PosixFiles.h"
 #include "zip/ZipFolders.h"
 #include "zip/ZipPlan.h"
@@ -25,35 +27,6 @@ namespace {
 
 // The most a worker writes at once.
 constexpr qint64 kChunk = 1 << 20;
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    void reset(int f = -1)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = f;
-    }
-};
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 QString writeFailure(int error, const QString &name)
 {
@@ -195,8 +168,8 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, ZipFolders::Ca
         }
         if (filled < piece && n > 0)
             continue;
-        if (!writeAll(out.fd, buffer, filled)) {
-            why = writeFailure(errno, item.shownName);
+        if (const int e = FileIo::writeAll(out.fd, buffer, filled)) {
+            why = writeFailure(e, item.shownName);
             break;
         }
         pending.units += filled;
@@ -381,14 +354,14 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     progress.setTotalUnitCount(plan.totalUnits);
 
     const QByteArray nativeDestination = PosixFiles::nativePath(destination);
-    Fd destinationFd(nativeDestination.isEmpty()
-                         ? -1
-                         : ::open(nativeDestination.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (destinationFd.fd < 0)
+    FileHandle destinationFd(nativeDestination.isEmpty()
+                                 ? -1
+                                 : ::open(nativeDestination.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!destinationFd.isValid())
         return failed(destinationFailure(nativeDestination.isEmpty() ? ENOENT : errno,
                                          PosixFiles::escapedText(PosixFiles::displayName(destination))));
 
-    ZipFolders folders(plan, destinationFd.fd);
+    ZipFolders folders(plan, destinationFd.fd());
     ZipFolders::Cache cache(folders);
     Run run(plan, folders, archive, progress);
     const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
