@@ -2,6 +2,7 @@
 
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 
 #include <QStandardPaths>
@@ -59,12 +60,9 @@ QString saveCopy(const QString &imagePath, const QString &folder)
         return {};
 
     const QString name = PosixFiles::displayName(imagePath);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (int number = 1; number < 10000; ++number) {
-        const QString target = prefix + (number == 1 ? name : stem + QStringLiteral(" %1").arg(number) + extension);
+        const QString target = prefix + (number == 1 ? name : FileNames::alternate(name, number));
         const int fd = createNew(target);
         if (fd < 0) {
             if (errno == EEXIST)

@@ -2,6 +2,7 @@
 #include "tags/TagFileWriterParts.h"
 
 #include "platform/FileErrors.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 #include "tags/Id3v2Header.h"
 #include "platform/FileHandle.h"
@@ -11,7 +12,6 @@
 #include "tags/TagTemporaries.h"
 
 #include <QList>
-#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -50,7 +50,6 @@ constexpr char kTemporaryPrefix[] = ".sonvale-tag-";
 constexpr int kTemporaryLetters = 8;
 
 std::atomic<TagFileWriter::Room *> g_room{nullptr};
-const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The new versions this process is writing or holds for a commit: never leftovers,
 // also while no descriptor holds their lock.
@@ -120,13 +119,8 @@ Room *room()
 bool isTemporaryName(const char *name)
 {
     const size_t prefix = sizeof kTemporaryPrefix - 1;
-    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporaryLetters)
-        return false;
-    for (const char *c = name + prefix; *c; ++c) {
-        if (!std::strchr(kLetters, *c))
-            return false;
-    }
-    return true;
+    return std::strncmp(name, kTemporaryPrefix, prefix) == 0 && std::strlen(name) == prefix + kTemporaryLetters
+        && FileNames::areRandomLetters(name + prefix, kTemporaryLetters);
 }
 
 } // namespace TagFileWriter::parts
@@ -197,9 +191,7 @@ int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path, QByteA
 {
     allowManyFiles();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = folder + '/' + kTemporaryPrefix;
-        for (int i = 0; i < kTemporaryLetters; ++i)
-            name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const QByteArray name = folder + '/' + kTemporaryPrefix + FileNames::randomLetters(kTemporaryLetters);
         QByteArray noted;
         FileHandle noteHeld(TagTemporaries::note(name, &noted));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -233,12 +225,6 @@ QThreadPool *commitPool()
         return p;
     }();
     return pool;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 // --- Extended attributes -------------------------------------------------------
@@ -421,7 +407,7 @@ PreparedWrite PreparedWrite::prepare(const QString &path, const QByteArray &tag,
     PreparedWrite write;
     write.m_path = path;
     write.m_target = target;
-    write.m_folder = folderOf(target);
+    write.m_folder = FileNames::folderOf(target);
     write.m_read = read;
     // In place where the new tag fits into the old one's room and the file stays the
     // same for every name it has (a write would clear set-ID bits and capabilities).
@@ -645,7 +631,7 @@ void removeLeftovers(const QList<QString> &paths, const timespec &before)
         char resolved[PATH_MAX];
         const QByteArray native = PosixFiles::nativePath(path);
         if (!native.isEmpty() && ::realpath(native.constData(), resolved))
-            folders.insert(folderOf(QByteArray(resolved)));
+            folders.insert(FileNames::folderOf(QByteArray(resolved)));
     }
     const uid_t me = ::geteuid();
     for (const QByteArray &folder : folders) {

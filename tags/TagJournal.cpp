@@ -1,5 +1,6 @@
 #include "tags/TagJournal.h"
 
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
@@ -8,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -45,7 +45,6 @@ constexpr qsizetype kNoteSize = 8;
 // How much of each end of the bytes after the tag the digest reads.
 constexpr qint64 kTailSample = 64 * 1024;
 constexpr int kNameLetters = 8;
-const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 enum Field : quint32 { target = 1, inode = 2, size = 3, oldBytes = 4, newBytes = 5, tail = 6 };
 
@@ -188,7 +187,7 @@ int makeFolder(const QByteArray &path)
     }
     if (made.isEmpty())
         return 0;
-    QList<QByteArray> flushed{folderOf(made.first())};
+    QList<QByteArray> flushed{FileNames::folderOf(made.first())};
     flushed += made;
     for (const QByteArray &folder : std::as_const(flushed)) {
         if (const int e = FileIo::flushFolder(folder))
@@ -208,31 +207,17 @@ namespace TagJournal {
 
 namespace parts {
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 QByteArray randomName(const QByteArray &dir, const char *suffix)
 {
-    QByteArray name = dir + '/';
-    for (int i = 0; i < kNameLetters; ++i)
-        name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-    return name + suffix;
+    return dir + '/' + FileNames::randomLetters(kNameLetters) + suffix;
 }
 
 bool isName(const char *name, const char *suffix)
 {
     const size_t length = std::strlen(name);
     const size_t suffixLength = std::strlen(suffix);
-    if (length != kNameLetters + suffixLength || std::strcmp(name + kNameLetters, suffix) != 0)
-        return false;
-    for (int i = 0; i < kNameLetters; ++i) {
-        if (!std::strchr(kLetters, name[i]))
-            return false;
-    }
-    return true;
+    return length == kNameLetters + suffixLength && std::strcmp(name + kNameLetters, suffix) == 0
+        && FileNames::areRandomLetters(name, kNameLetters);
 }
 
 QByteArray targetOf(const QByteArray &bytes)

@@ -5,6 +5,7 @@
 #include "tags/Id3v2Header.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "tags/TagJournalParts.h"
 #include "tags/TagRecoveryNotices.h"
 #include "tags/TagTemporaries.h"
@@ -146,7 +147,7 @@ Match find(const Record &record, Candidate *found)
     const Match atPath = examine(record, record.target, true, found);
     if (atPath == Match::ours || atPath == Match::rewritten || atPath == Match::unreadable || record.tail.isEmpty())
         return atPath;
-    const QByteArray folder = folderOf(record.target);
+    const QByteArray folder = FileNames::folderOf(record.target);
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
         return errno == ENOENT || errno == ENOTDIR ? Match::missing : Match::unreadable;

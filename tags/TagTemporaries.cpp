@@ -2,6 +2,7 @@
 
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "tags/TagFileWriterParts.h"
 #include "tags/TagJournal.h"
 #include "tags/TagJournalParts.h"
@@ -33,7 +34,7 @@ Outcome removeNoted(const QByteArray &temporary)
     if (!temporary.startsWith('/') || slash < 0
         || !TagFileWriter::parts::isTemporaryName(temporary.constData() + slash + 1))
         return Outcome::gone; // not a name of ours: the note is all there is to remove
-    const QByteArray folder = folderOf(temporary);
+    const QByteArray folder = FileNames::folderOf(temporary);
     FileHandle dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd() < 0)
         return errno == ENOENT ? Outcome::kept : Outcome::held; // a volume not mounted now, say

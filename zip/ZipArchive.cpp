@@ -4,6 +4,7 @@
 #include "zip/ExtractionProgress.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 #include "zip/ZipFolders.h"
 #include "zip/ZipPlan.h"
@@ -106,7 +107,7 @@ Created createFile(Run &run, int dirfd, const ZipPlan::Item &item)
         return c;
     }
     for (int n = 1; n <= ZipNames::kMaxAlternates; ++n) {
-        c.name = n == 1 ? item.name : ZipNames::alternate(item.name, n);
+        c.name = n == 1 ? item.name : FileNames::alternate(item.name, n);
         c.fd = openat(dirfd, c.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (c.fd >= 0) {
             run.ledger.record(item.folder, c.name);
@@ -297,7 +298,7 @@ bool createLinks(Run &run, ZipFolders::Cache &folders, QString *why)
             return false;
         }
         for (int n = 1;; ++n) {
-            const QByteArray name = n == 1 ? link.name : ZipNames::alternate(link.name, n);
+            const QByteArray name = n == 1 ? link.name : FileNames::alternate(link.name, n);
             if (symlinkat(link.linkTarget.constData(), dirfd, name.constData()) == 0) {
                 run.ledger.record(link.folder, name);
                 break;
