@@ -4,6 +4,7 @@
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "tags/Id3v2Header.h"
 #include "tags/Id3v2Parser.h"
 
@@ -91,14 +92,9 @@ Result read(const QString &path, bool withPictures)
 void prefetch(const QStringList &paths)
 {
     // A few threads of their own: each open of a file not yet in memory waits for the
-    // disk, and several waits overlap. Never the shared pool, where they would hold
-    // up the reads they are meant to speed up.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        p->setExpiryTimeout(2000);
-        return p;
-    }();
+    // disk, and several waits overlap. Never the work pool, where they would hold up
+    // the reads they are meant to speed up.
+    QThreadPool *const pool = WorkThreads::pool(WorkThreads::Pool::readAhead);
     constexpr int kHead = 256 * 1024; // the tag, and the audio frames an untagged file is checked by
     const int stride = pool->maxThreadCount();
     for (int first = 0; first < stride && first < paths.size(); ++first) {

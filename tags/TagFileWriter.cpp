@@ -4,6 +4,7 @@
 #include "platform/FileErrors.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "tags/Id3v2Header.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
@@ -212,19 +213,6 @@ int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path, QByteA
     }
     errno = EEXIST;
     return -1;
-}
-
-// The threads that put files in place: a pool of their own, because the batch that
-// waits for them runs on the work pool, whose threads may all be waiting so.
-QThreadPool *commitPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(8);
-        p->setExpiryTimeout(2000);
-        return p;
-    }();
-    return pool;
 }
 
 // --- Extended attributes -------------------------------------------------------
@@ -588,7 +576,9 @@ std::vector<Outcome> commit(std::vector<PreparedWrite *> batch)
     // flushes of the files written in place.
     std::vector<size_t> indices(batch.size());
     std::iota(indices.begin(), indices.end(), size_t(0));
-    QtConcurrent::blockingMap(commitPool(), indices, [&](size_t i) {
+    // On threads of their own: the batch that waits for them runs on the work pool,
+    // whose threads may all be waiting so.
+    QtConcurrent::blockingMap(WorkThreads::pool(WorkThreads::Pool::nested), indices, [&](size_t i) {
         PreparedWrite *r = batch[i];
         if (outcomes[i].failed())
             return;
