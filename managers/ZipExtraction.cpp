@@ -3,11 +3,11 @@
 #include "managers/FilesystemManager.h"
 #include "managers/FolderListing.h"
 #include "platform/Console.h"
-#include "zip/ExtractionProgress.h"
+#include "platform/DedicatedThreads.h"
 #include "platform/PosixFiles.h"
+#include "zip/ExtractionProgress.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipSource.h"
-#include "platform/DedicatedThreads.h"
 
 #include <sys/resource.h>
 

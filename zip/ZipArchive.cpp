@@ -1,15 +1,15 @@
 #include "zip/ZipArchive.h"
 
-#include "zip/ExtractionLedger.h"
-#include "zip/ExtractionProgress.h"
+#include "platform/DedicatedThreads.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
+#include "zip/ExtractionLedger.h"
+#include "zip/ExtractionProgress.h"
 #include "zip/ZipFolders.h"
 #include "zip/ZipPlan.h"
 #include "zip/ZipSource.h"
-#include "platform/DedicatedThreads.h"
 
 #include <QMutex>
 #include <QThread>

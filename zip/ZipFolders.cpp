@@ -1,9 +1,9 @@
 #include "zip/ZipFolders.h"
 
-#include "zip/ExtractionLedger.h"
-#include "zip/ExtractionProgress.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
+#include "zip/ExtractionLedger.h"
+#include "zip/ExtractionProgress.h"
 #include "zip/ZipPlan.h"
 #include "zip/ZipSource.h"
 
