@@ -2,14 +2,14 @@
 #include "tags/TagFileWriterParts.h"
 
 #include "platform/FileErrors.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
 #include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 #include "platform/WorkThreads.h"
 #include "tags/Id3v2Header.h"
-#include "platform/FileHandle.h"
-#include "platform/FileIo.h"
-#include "tags/TagLiveFiles.h"
 #include "tags/TagJournal.h"
+#include "tags/TagLiveFiles.h"
 #include "tags/TagTemporaries.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #include "tags/TagFileWriterParts.h"
 
 #include "platform/FileErrors.h"
-#include "tags/Id3v2Header.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
+#include "tags/Id3v2Header.h"
 #include "tags/TagJournal.h"
 
 #include <QtEndian>

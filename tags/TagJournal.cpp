@@ -1,11 +1,11 @@
 #include "tags/TagJournal.h"
 
-#include "platform/FileNames.h"
-#include "platform/PosixFiles.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
-#include "tags/TagLiveFiles.h"
+#include "platform/FileNames.h"
+#include "platform/PosixFiles.h"
 #include "tags/TagJournalParts.h"
+#include "tags/TagLiveFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "tags/TagJournal.h"
 
 #include "platform/Console.h"
-#include "platform/PosixFiles.h"
-#include "tags/Id3v2Header.h"
 #include "platform/FileHandle.h"
 #include "platform/FileIo.h"
 #include "platform/FileNames.h"
+#include "platform/PosixFiles.h"
+#include "tags/Id3v2Header.h"
 #include "tags/TagJournalParts.h"
 #include "tags/TagRecoveryNotices.h"
 #include "tags/TagTemporaries.h"
