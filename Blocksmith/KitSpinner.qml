@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Blocksmith
 
@@ -26,6 +27,7 @@ Item {
         Repeater {
             model: 8
             Rectangle {
+                id: tick
                 required property int index
                 width: Math.max(2, wheel.width * 0.1)
                 height: wheel.height * 0.28
@@ -35,9 +37,9 @@ Item {
                 color: root.color
                 opacity: 0.2 + 0.8 * (index / 7)
                 transform: Rotation {
-                    origin.x: width / 2
+                    origin.x: tick.width / 2
                     origin.y: wheel.height / 2
-                    angle: index * 45
+                    angle: tick.index * 45
                 }
             }
         }

@@ -1,12 +1,8 @@
 #include "browser/ExtractionJob.h"
 
-#include "browser/FolderScreen.h"
 #include "managers/FilesystemManager.h"
-#include "managers/FolderListing.h"
-#include "managers/MediaPlayerManager.h"
-#include "managers/NavigationManager.h"
+#include "managers/ZipExtraction.h"
 #include "platform/MainThread.h"
-#include "platform/PosixFiles.h"
 
 #include <QHash>
 
@@ -19,13 +15,6 @@ QHash<QString, ExtractionJob *> &destinations()
     return running;
 }
 
-// The folder the file manager extracts the archive into: its path without the extension.
-QString destinationOf(const QString &archivePath)
-{
-    const QString name = PosixFiles::displayName(archivePath);
-    return archivePath.left(archivePath.size() - name.size()) + FolderListing::withoutExtension(name);
-}
-
 } // namespace
 
 bool ExtractionJob::isRunningFor(const QString &archivePath)
@@ -35,14 +24,14 @@ bool ExtractionJob::isRunningFor(const QString &archivePath)
 
 ExtractionJob *ExtractionJob::runningFor(const QString &archivePath)
 {
-    return destinations().value(destinationOf(archivePath));
+    return destinations().value(ZipExtraction::destinationOf(archivePath));
 }
 
-ExtractionJob *ExtractionJob::start(FilesystemManager *manager, const FSFile &archive, FolderScreen *screen)
+ExtractionJob *ExtractionJob::start(FilesystemManager *manager, const FSFile &archive)
 {
     if (!manager || isRunningFor(archive.path))
         return nullptr;
-    auto *job = new ExtractionJob(manager, destinationOf(archive.path), screen);
+    auto *job = new ExtractionJob(manager, ZipExtraction::destinationOf(archive.path));
     // The file manager drops the callbacks, and this with them, when it is done with
     // the extraction (also after a cancel, when it calls none of them).
     const std::shared_ptr<void> done(nullptr, [guard = QPointer<ExtractionJob>(job)](void *) {
@@ -50,14 +39,13 @@ ExtractionJob *ExtractionJob::start(FilesystemManager *manager, const FSFile &ar
             guard->managerDone();
     });
     job->m_cancel = manager->extractZIP(
-        archive, TextEncoding::shiftJIS, job, [job, done] { job->progressChanged(); },
-        [job, done](const QString &message) { job->failed(message); }, [job, done] { job->completed(); });
+        archive, TextEncoding::shiftJIS, job, [job, done] { job->reportProgress(); },
+        [job, done](const QString &message) { job->reportFailure(message); }, [job, done] { job->reportCompletion(); });
     return job;
 }
 
-ExtractionJob::ExtractionJob(FilesystemManager *manager, QString destination, FolderScreen *screen)
+ExtractionJob::ExtractionJob(FilesystemManager *manager, QString destination)
     : QObject(manager)
-    , m_screen(screen)
     , m_destination(std::move(destination))
     , m_inhibition(QStringLiteral("Extracting an archive"))
 {
@@ -75,13 +63,16 @@ void ExtractionJob::forget()
         destinations().remove(m_destination);
 }
 
-void ExtractionJob::showOn(FolderScreen *screen)
+void ExtractionJob::showOn(QObject *viewer)
 {
-    if (m_screen == screen)
+    if (m_viewer == viewer)
         return;
-    if (m_screen)
-        m_screen->releaseExtraction(this);
-    m_screen = screen;
+    if (QObject *previous = m_viewer) {
+        // Only the viewer before is connected yet: the new one connects after this.
+        Q_EMIT released();
+        disconnect(this, nullptr, previous, nullptr);
+    }
+    m_viewer = viewer;
 }
 
 void ExtractionJob::cancel()
@@ -94,34 +85,31 @@ void ExtractionJob::cancel()
     end();
 }
 
-void ExtractionJob::progressChanged()
+void ExtractionJob::reportProgress()
 {
     // A report queued before a cancel is no news: the card is gone, and the next
     // extraction starts from 0.
-    if (!m_ended && m_screen)
-        m_screen->updateExtractionPercentage();
+    if (!m_ended)
+        Q_EMIT progressChanged();
 }
 
-void ExtractionJob::failed(const QString &message)
+void ExtractionJob::reportFailure(const QString &message)
 {
     if (m_ended)
         return;
     end();
-    if (m_screen)
-        m_screen->onExtractionError(message);
+    Q_EMIT failed(message);
 }
 
-void ExtractionJob::completed()
+void ExtractionJob::reportCompletion()
 {
     if (m_ended) {
-        // Finished before the cancel took: what it wrote shows.
-        if (m_cancelled && m_screen)
-            m_screen->refreshFiles();
+        if (m_cancelled)
+            Q_EMIT completedAfterCancel();
         return;
     }
     end();
-    if (m_screen)
-        m_screen->onExtractionCompleted();
+    Q_EMIT completed();
 }
 
 void ExtractionJob::end()
@@ -135,7 +123,6 @@ void ExtractionJob::managerDone()
     end();
     forget();
     // A card shown again after a cancel goes once the work has stopped.
-    if (m_screen)
-        m_screen->releaseExtraction(this);
+    Q_EMIT released();
     MainThread::deleteLater(this);
 }

@@ -8,13 +8,14 @@
 #include <functional>
 
 class FilesystemManager;
-class FolderScreen;
 
 // One extraction a folder screen started. It holds the device awake from its start
 // until the extraction completes, fails or is cancelled, hears the file manager's
-// callbacks (it is their context) and passes them on to its screen only while that
-// screen exists: the user may leave the screen while the archive is extracted, and a
-// screen of the same folder may show it again.
+// callbacks (it is their context) and tells what they say by its signals to the
+// screen that shows it, its viewer: the user may leave that screen while the archive
+// is extracted, and another screen of the same folder may show it again. A viewer
+// connects to the signals, with itself as the context, once showOn() has made it the
+// viewer; a viewer that goes takes its connections with it.
 //
 // It lives, as a child of the file manager, until the file manager is done with the
 // extraction, and until then no other extraction into the same folder starts; at
@@ -24,9 +25,10 @@ class ExtractionJob : public QObject
     Q_OBJECT
 
 public:
-    // Starts extracting `archive` for `screen`; nullptr, starting nothing, when an
-    // extraction into the same folder is still running.
-    static ExtractionJob *start(FilesystemManager *manager, const FSFile &archive, FolderScreen *screen);
+    // Starts extracting `archive`, shown on no viewer yet; nullptr, starting nothing,
+    // when an extraction into the same folder is still running. Nothing is reported
+    // before the event loop turns, so that the screen that started it can show it.
+    static ExtractionJob *start(FilesystemManager *manager, const FSFile &archive);
     // Whether an extraction into the folder for this archive is still running.
     static bool isRunningFor(const QString &archivePath);
     // That extraction, or nullptr.
@@ -37,23 +39,38 @@ public:
     // Between the start and the completion, failure or cancel.
     bool isActive() const { return !m_ended; }
     bool holdsInhibition() const { return m_inhibition.isHeld(); }
-    // Stops the extraction: nothing more of it reaches the screen but the completion
-    // that may already be on its way, which only lists the folder again.
+    // Stops the extraction: nothing more of it is reported but the completion that
+    // may already be on its way (completedAfterCancel()).
     void cancel();
-    // What the extraction reports goes to `screen` from now on; the screen that
-    // showed it before lets its card go.
-    void showOn(FolderScreen *screen);
+    // Whether `viewer` is the one its signals are for.
+    bool isShownOn(const QObject *viewer) const { return m_viewer == viewer; }
+    // The signals are for `viewer` from now on, which connects to them after this:
+    // the viewer before hears released() and, disconnected, nothing more.
+    void showOn(QObject *viewer);
+
+Q_SIGNALS:
+    // The file manager's extractionProgress() moved on (only while active).
+    void progressChanged();
+    // The extraction failed, with the description for the error alert.
+    void failed(const QString &message);
+    // Every file is written.
+    void completed();
+    // The extraction finished before a cancel took: what it wrote is in the folder.
+    void completedAfterCancel();
+    // The viewer's card for this job goes: the work has stopped, or another viewer
+    // shows the job now.
+    void released();
 
 private:
-    ExtractionJob(FilesystemManager *manager, QString destination, FolderScreen *screen);
-    void progressChanged();
-    void failed(const QString &message);
-    void completed();
+    ExtractionJob(FilesystemManager *manager, QString destination);
+    void reportProgress();
+    void reportFailure(const QString &message);
+    void reportCompletion();
     void end();
     void managerDone();
     void forget();
 
-    QPointer<FolderScreen> m_screen;
+    QPointer<QObject> m_viewer;
     const QString m_destination;
     IdleInhibition m_inhibition;
     std::function<void()> m_cancel;

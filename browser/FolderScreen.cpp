@@ -1,5 +1,6 @@
 #include "browser/FolderScreen.h"
 
+#include "browser/ExtractionJob.h"
 #include "browser/FileRow.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
@@ -507,25 +508,35 @@ void FolderScreen::extractZIP(const FSFile &file)
     Q_EMIT extractionRequested(file);
     if (m_extraction && m_extraction->isActive())
         return;
-    // It is the same extraction: the user sees why nothing new starts.
     if (ExtractionJob *running = ExtractionJob::runningFor(file.path)) {
+        // It is the same extraction: the user sees why nothing new starts.
         showExtraction(running);
+        updateExtractionPercentage();
+    } else if (ExtractionJob *job = ExtractionJob::start(m_fileManager, file)) {
+        // The percentage stays where the last extraction left it until the first report.
+        showExtraction(job);
+    } else {
         return;
     }
-    ExtractionJob *job = ExtractionJob::start(m_fileManager, file, this);
-    if (!job)
-        return;
-    m_extraction = job;
-    // The percentage stays where the last extraction left it until the first report.
     m_state.setIsExtractingZIP(true);
 }
 
 void FolderScreen::showExtraction(ExtractionJob *job)
 {
-    job->showOn(this);
+    if (!job->isShownOn(this)) {
+        job->showOn(this);
+        connect(job, &ExtractionJob::progressChanged, this, &FolderScreen::updateExtractionPercentage);
+        connect(job, &ExtractionJob::failed, this, &FolderScreen::onExtractionError);
+        connect(job, &ExtractionJob::completed, this, &FolderScreen::onExtractionCompleted);
+        connect(job, &ExtractionJob::completedAfterCancel, this, &FolderScreen::refreshFiles);
+        connect(job, &ExtractionJob::released, this, [this, job] { releaseExtraction(job); });
+    }
     m_extraction = job;
-    updateExtractionPercentage();
-    m_state.setIsExtractingZIP(true);
+}
+
+ExtractionJob *FolderScreen::extractionJob() const
+{
+    return m_extraction;
 }
 
 void FolderScreen::releaseExtraction(ExtractionJob *job)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "browser/ExtractionJob.h"
 #include "browser/FBState.h"
 #include "browser/FBSwipeActions.h"
 #include "browser/FolderRows.h"
@@ -13,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class ExtractionJob;
 class FilesystemManager;
 class MediaPlayerManager;
 class NavigationManager;
@@ -144,15 +144,8 @@ public:
     Q_INVOKABLE void extractZIP(const FSFile &file);
     // The card's Cancel.
     Q_INVOKABLE void cancelExtraction();
-    // What the running extraction reports.
-    void updateExtractionPercentage();
-    void onExtractionError(const QString &message);
-    void onExtractionCompleted();
     // The extraction this screen shows the card for; null when none runs.
-    ExtractionJob *extractionJob() const { return m_extraction; }
-    // The job's card goes from this screen: the job ended without news for it, or
-    // another screen shows it now.
-    void releaseExtraction(ExtractionJob *job);
+    ExtractionJob *extractionJob() const;
     // How long after the card goes the error alert comes up.
     static constexpr int kErrorAlertDelay = 100; // ms
 
@@ -181,7 +174,15 @@ private:
     void changeEmptyState(EmptyState before);
     void showListing(SharedListing listing);
     void stopListing();
+    // The card for `job`, which reports to this screen from now on.
     void showExtraction(ExtractionJob *job);
+    // What the extraction shown reports.
+    void updateExtractionPercentage();
+    void onExtractionError(const QString &message);
+    void onExtractionCompleted();
+    // The job's card goes from this screen: the job ended without news for it, or
+    // another screen shows it now.
+    void releaseExtraction(ExtractionJob *job);
     // A rename or delete failed: its description goes to the error alert.
     void reportFailure(const QString &titleKey, const QString &description);
     void presentFailureOnceThePromptsClose();

@@ -10,13 +10,21 @@ endforeach()
 file(GLOB _ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/ui/*.cpp ${CMAKE_SOURCE_DIR}/app/ui/*.h)
 
 
+# The core's classes are declared to QML in app/ui/QmlTypes.h; the type registrar reads
+# their properties from the core's metatypes (moc's own output, no QtQml in the core).
+qt_extract_metatypes(sonvale_core_objects)
+
 qt_add_library(sonvale_ui STATIC)
 qt_add_qml_module(sonvale_ui
     URI Sonvale
     VERSION 1.0
+    # Where the base types of its items and models (QQuickItem, QAbstractItemModel) are.
+    DEPENDENCIES QtQuick
     QML_FILES ${_qml_files}
     SOURCES ${_ui_sources}
 )
+# The generated registration includes the declaring headers by their bare names.
+target_include_directories(sonvale_ui PRIVATE ${CMAKE_SOURCE_DIR}/app/ui)
 # Shaders of our own effects, compiled for every graphics API.
 qt_add_shaders(sonvale_ui "sonvale_ui_shaders"
     PREFIX "/"

@@ -2,8 +2,8 @@
 
 #include "model/FilesystemObject.h"
 #include "model/StorageLocation.h"
-#include "zip/ExtractionProgress.h"
 #include "platform/TextEncoding.h"
+#include "zip/ExtractionProgress.h"
 
 #include <QObject>
 #include <QString>

@@ -3,11 +3,11 @@
 #include "managers/FilesystemManager.h"
 #include "managers/FolderListing.h"
 #include "platform/Console.h"
-#include "zip/ExtractionProgress.h"
+#include "platform/DedicatedThreads.h"
 #include "platform/PosixFiles.h"
+#include "zip/ExtractionProgress.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipSource.h"
-#include "platform/DedicatedThreads.h"
 
 #include <sys/resource.h>
 
@@ -70,13 +70,10 @@ ZipExtraction::ZipExtraction(FilesystemManager *manager, QString archivePath, QS
 std::function<void()> ZipExtraction::start(FilesystemManager *manager, const QString &archivePath,
                                            TextEncoding encoding, QObject *context, ExtractionCallbacks callbacks)
 {
-    // The folder is the archive's path without its extension: "Live.zip" gives "Live".
     const QString name = PosixFiles::displayName(archivePath);
-    const QString stem = FolderListing::withoutExtension(name);
-    const QString destination = archivePath.left(archivePath.size() - name.size()) + stem;
     std::shared_ptr<ZipExtraction> call(
-        new ZipExtraction(manager, archivePath, destination, context, std::move(callbacks)));
-    if (stem.isEmpty()) {
+        new ZipExtraction(manager, archivePath, destinationOf(archivePath), context, std::move(callbacks)));
+    if (FolderListing::withoutExtension(name).isEmpty()) {
         // ".zip" would extract into the folder that holds it.
         const QString error = ZipErrors::extractionFailed(PosixFiles::escapedText(name),
                                                           QStringLiteral("its name gives no name for a folder"));
@@ -89,6 +86,12 @@ std::function<void()> ZipExtraction::start(FilesystemManager *manager, const QSt
         if (const auto self = weak.lock())
             self->cancel();
     };
+}
+
+QString ZipExtraction::destinationOf(const QString &archivePath)
+{
+    const QString name = PosixFiles::displayName(archivePath);
+    return archivePath.left(archivePath.size() - name.size()) + FolderListing::withoutExtension(name);
 }
 
 void ZipExtraction::cancel()

@@ -54,6 +54,10 @@ public:
     // attempt runs, also between the two; it does nothing once the call has ended.
     static std::function<void()> start(FilesystemManager *manager, const QString &archivePath,
                                        TextEncoding encoding, QObject *context, ExtractionCallbacks callbacks);
+    // The folder the archive extracts into: its path without the extension, "Live.zip"
+    // giving "Live". For a name that is all extension it is the folder holding the
+    // archive, which start() refuses.
+    static QString destinationOf(const QString &archivePath);
 
 private:
     ZipExtraction(FilesystemManager *manager, QString archivePath, QString destination, QObject *context,

@@ -1,6 +1,7 @@
 #include "model/PlaylistsFile.h"
 
 #include "platform/FileHandle.h"
+#include "platform/FileIo.h"
 #include "platform/PosixFiles.h"
 #include "platform/Utf8.h"
 
@@ -185,25 +186,6 @@ QString describeWrite(int error, const QString &path)
     return PosixFiles::describe(error, PosixFiles::Action::write, PosixFiles::displayName(path));
 }
 
-// 0, or the errno value of the failure.
-int writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
-
 } // namespace
 
 namespace {
@@ -305,7 +287,7 @@ QString writeAtomically(const QString &path, const QByteArray &bytes)
     };
     if (keepMode && ::fchmod(fd, mode) != 0)
         return fail(errno);
-    if (const int error = writeAll(fd, bytes))
+    if (const int error = FileIo::writeAll(fd, bytes.constData(), bytes.size()))
         return fail(error);
     // On disk before the rename, so that a power cut cannot leave an empty file.
     if (::fsync(fd) != 0)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A time such as "01:05" or "-62:00" whose digits each take the width of the font's

@@ -18,35 +18,11 @@ QString describe(int error, const QString &path, Action action)
 {
     const QString name = quotedName(path);
     const bool reading = action == Action::read;
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("The file %1 couldn’t be %2 because there is no such file.")
-            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("The file %1 couldn’t be %2 because you don’t have permission to %3 it.")
-            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"),
-                 reading ? QStringLiteral("view") : QStringLiteral("change"));
-    case EROFS:
-        return QStringLiteral("The file %1 couldn’t be saved because the volume is read only.").arg(name);
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("The file %1 couldn’t be saved because there isn’t enough space.").arg(name);
-    case EISDIR:
-        return QStringLiteral("The file %1 couldn’t be %2 because it is a folder.")
-            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
-    case PosixFiles::kNotRegularFile:
-        return QStringLiteral("The file %1 couldn’t be %2 because it isn’t a regular file.")
-            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
-    case ELOOP:
-        return QStringLiteral("The file %1 couldn’t be %2 because its path leads round a loop of symbolic links.")
-            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"));
-    default:
-        return QStringLiteral("The file %1 couldn’t be %2: %3.")
-            .arg(name, reading ? QStringLiteral("opened") : QStringLiteral("saved"),
-                 QString::fromLocal8Bit(std::strerror(error)));
-    }
+    const QString done = reading ? QStringLiteral("opened") : QStringLiteral("saved");
+    const QString why = PosixFiles::fileReason(error, reading);
+    if (why.isEmpty())
+        return QStringLiteral("The file %1 couldn’t be %2: %3.").arg(name, done, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("The file %1 couldn’t be %2 because %3.").arg(name, done, why);
 }
 
 QString notMp3(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "platform/PosixFiles.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 FileHandle &FileHandle::operator=(FileHandle &&other) noexcept
@@ -26,6 +27,13 @@ int FileHandle::release()
     const int fd = m_fd;
     m_fd = -1;
     return fd;
+}
+
+int FileHandle::close()
+{
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    return result == 0 ? 0 : errno;
 }
 
 void FileHandle::reset(int fd)

@@ -25,6 +25,9 @@ public:
     QString procPath() const;
     int release();
     void reset(int fd = -1);
+    // Closes now and reports the error of the close (0 or an errno value), which may
+    // be the first sign of a failed write.
+    int close();
 
 private:
     int m_fd = -1;

@@ -1,6 +1,8 @@
 #include "platform/PictureLibrary.h"
 
 #include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 
 #include <QStandardPaths>
@@ -34,14 +36,8 @@ bool copyAll(int from, int to)
             return false;
         if (n == 0)
             return true;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buffer + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            done += w;
-        }
+        if (FileIo::writeAll(to, buffer, n) != 0)
+            return false;
     }
 }
 
@@ -64,12 +60,9 @@ QString saveCopy(const QString &imagePath, const QString &folder)
         return {};
 
     const QString name = PosixFiles::displayName(imagePath);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString extension = dot > 0 ? name.mid(dot) : QString();
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     for (int number = 1; number < 10000; ++number) {
-        const QString target = prefix + (number == 1 ? name : stem + QStringLiteral(" %1").arg(number) + extension);
+        const QString target = prefix + (number == 1 ? name : FileNames::alternate(name, number));
         const int fd = createNew(target);
         if (fd < 0) {
             if (errno == EEXIST)

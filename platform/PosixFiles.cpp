@@ -32,34 +32,58 @@ QString verb(Action action)
     return {};
 }
 
+// The program's one table of the reasons it gives for errors. An item of the file
+// manager is described by the first wording ("“NAME” couldn’t be moved because ..."),
+// with its own for an error about the item's path rather than the item; a file that
+// is read or saved (FileErrors) by the second ("The file “NAME” couldn’t be saved
+// because ..."), which is none where the system's own text says it.
+struct Reason
+{
+    int error;
+    const char *item;
+    const char *onPath; // none: as for the item
+    const char *file;   // %1: "view" when reading, "change" when saving
+};
+
+constexpr Reason kReasons[] = {
+    {ENOENT, "it doesn’t exist", "a folder on its path doesn’t exist", "there is no such file"},
+    {ENOTDIR, "it isn’t a folder", "a part of its path isn’t a folder", "there is no such file"},
+    {EACCES, "you don’t have permission to access it", nullptr, "you don’t have permission to %1 it"},
+    // Not a matter of access rights: the system refuses the operation itself.
+    {EPERM, "the system doesn’t permit it", nullptr, "you don’t have permission to %1 it"},
+    {kLocked, "it is locked", nullptr, nullptr},
+    {kInLockedFolder, "the folder holding it is locked", nullptr, nullptr},
+    {EEXIST, "an item with the same name already exists", nullptr, nullptr},
+    {ENOTEMPTY, "an item with the same name already exists", nullptr, nullptr},
+    {ELOOP, "its path leads round a loop of symbolic links", nullptr, "its path leads round a loop of symbolic links"},
+    {ENOSPC, "there isn’t enough space", nullptr, "there isn’t enough space"},
+    {EDQUOT, "there isn’t enough space", nullptr, "there isn’t enough space"},
+    {EROFS, "the volume is read-only", nullptr, "the volume is read only"},
+    {ENAMETOOLONG, "its name is too long", nullptr, nullptr},
+    {EISDIR, "it is a folder", nullptr, "it is a folder"},
+    {EINVAL, "the name isn’t valid", nullptr, nullptr},
+    {EBUSY, "the system is using it (a volume may be mounted there)", nullptr, nullptr},
+    {kNotRegularFile, "it isn’t a regular file", nullptr, "it isn’t a regular file"},
+};
+
+const Reason *reasonOf(int error)
+{
+    for (const Reason &reason : kReasons) {
+        if (reason.error == error)
+            return &reason;
+    }
+    return nullptr;
+}
+
 QString knownReason(int error, Action action)
 {
-    switch (error) {
-    case ENOENT:
-        return action == Action::create || action == Action::write
-            ? QStringLiteral("a folder on its path doesn’t exist")
-            : QStringLiteral("it doesn’t exist");
-    case EACCES: return QStringLiteral("you don’t have permission to access it");
-    // Not a matter of access rights: the system refuses the operation itself.
-    case EPERM: return QStringLiteral("the system doesn’t permit it");
-    case kLocked: return QStringLiteral("it is locked");
-    case kInLockedFolder: return QStringLiteral("the folder holding it is locked");
-    case EEXIST:
-    case ENOTEMPTY: return QStringLiteral("an item with the same name already exists");
-    case ENOTDIR:
-        return action == Action::open ? QStringLiteral("it isn’t a folder")
-                                      : QStringLiteral("a part of its path isn’t a folder");
-    case ELOOP: return QStringLiteral("its path leads round a loop of symbolic links");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("there isn’t enough space");
-    case EROFS: return QStringLiteral("the volume is read-only");
-    case ENAMETOOLONG: return QStringLiteral("its name is too long");
-    case EISDIR: return QStringLiteral("it is a folder");
-    case EINVAL: return QStringLiteral("the name isn’t valid");
-    case EBUSY: return QStringLiteral("the system is using it (a volume may be mounted there)");
-    case kNotRegularFile: return QStringLiteral("it isn’t a regular file");
-    default: return {};
-    }
+    const Reason *reason = reasonOf(error);
+    if (!reason)
+        return {};
+    // A missing folder on the way to a new item; a file on the way to any item but a
+    // folder being opened.
+    const bool onPath = error == ENOENT ? action == Action::create || action == Action::write : action != Action::open;
+    return QString::fromUtf8(onPath && reason->onPath ? reason->onPath : reason->item);
 }
 
 // "SUBJECT couldn’t be VERB because REASON."
@@ -227,6 +251,15 @@ QString describeBriefly(int error, Action action, const QString &name)
     if (why.isEmpty())
         why = qt_error_string(error);
     return QStringLiteral("“%1” couldn’t be %2 (%3)").arg(escapedText(name), verb(action), why);
+}
+
+QString fileReason(int error, bool reading)
+{
+    const Reason *reason = reasonOf(error);
+    if (!reason || !reason->file)
+        return {};
+    const QString text = QString::fromUtf8(reason->file);
+    return text.contains(QLatin1String("%1")) ? text.arg(reading ? QStringLiteral("view") : QStringLiteral("change")) : text;
 }
 
 QString displayName(const QString &path)

@@ -21,6 +21,10 @@ QString describeInside(int error, Action action, const QString &name, const QStr
 // The same as a clause, for longer messages: "“NAME” couldn’t be moved (...)".
 QString describeBriefly(int error, Action action, const QString &name);
 
+// The reason FileErrors gives for a file that could not be read or saved ("there is no
+// such file"), from the same table; empty where the system's own text is given.
+QString fileReason(int error, bool reading);
+
 // The last path component, for descriptions ("" for "/").
 QString displayName(const QString &path);
 

@@ -35,10 +35,31 @@ void finish()
     delete pool;
 }
 
+// A pool kept for the life of the process, its idle threads ending after two seconds.
+QThreadPool *lastingPool(int threads)
+{
+    auto *pool = new QThreadPool;
+    pool->setMaxThreadCount(threads);
+    pool->setExpiryTimeout(2000);
+    return pool;
+}
+
 } // namespace
 
-QThreadPool *pool()
+QThreadPool *pool(Pool which)
 {
+    switch (which) {
+    case Pool::nested: {
+        static QThreadPool *const nested = lastingPool(8);
+        return nested;
+    }
+    case Pool::readAhead: {
+        static QThreadPool *const readAhead = lastingPool(4);
+        return readAhead;
+    }
+    case Pool::work:
+        break;
+    }
     const std::lock_guard lock(poolMutex());
     if (!g_pool) {
         g_pool = new QThreadPool;

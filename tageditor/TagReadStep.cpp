@@ -3,7 +3,7 @@
 #include "platform/Console.h"
 #include "tags/TagFileReader.h"
 #include "tags/TagMerge.h"
-#include "tags/TagSaver.h"
+#include "tags/TagSaveJob.h"
 
 namespace TagReadStep {
 
@@ -18,7 +18,7 @@ Outcome run(const FSFile &file)
     case TagFileReader::Result::Kind::untagged:
         // An untagged file takes no part in the shown values.
         Console::printLine(QStringLiteral("No tag data found for file ") + file.name + QStringLiteral(", adding empty tag"));
-        return {TagSaver::createNewTag(file, read.stamp), std::nullopt};
+        return {TagSaveJob::createNewTag(file, read.stamp), std::nullopt};
     case TagFileReader::Result::Kind::tagged:
         break;
     }

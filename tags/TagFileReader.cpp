@@ -2,7 +2,9 @@
 
 #include "platform/FileErrors.h"
 #include "platform/FileHandle.h"
+#include "platform/FileIo.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "tags/Id3v2Header.h"
 #include "tags/Id3v2Parser.h"
 
@@ -21,25 +23,6 @@ using FileErrors::Action;
 using TagFileReader::FileStamp;
 using TagFileReader::Result;
 
-// Reads exactly `size` bytes from `offset` (fewer only at the end of the file);
-// -1 with errno on failure.
-qint64 readAt(int fd, char *buffer, qint64 size, qint64 offset)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, buffer + done, size_t(size - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
 Result failed(QString error)
 {
     Result result;
@@ -54,7 +37,7 @@ Result failed(QString error)
 bool startsWithMpegAudio(int fd)
 {
     QByteArray head(8192, '\0');
-    const qint64 got = readAt(fd, head.data(), head.size(), 0);
+    const qint64 got = FileIo::readAt(fd, head.data(), head.size(), 0);
     if (got <= 0)
         return false;
     TagLib::ByteVectorStream stream(TagLib::ByteVector(head.constData(), uint(got)));
@@ -76,7 +59,7 @@ Result read(const QString &path, bool withPictures)
         return failed(FileErrors::describe(errno, path, Action::read));
 
     QByteArray head(Id3v2Header::headerSize, '\0');
-    const qint64 got = readAt(file.fd(), head.data(), head.size(), 0);
+    const qint64 got = FileIo::readAt(file.fd(), head.data(), head.size(), 0);
     if (got < 0)
         return failed(FileErrors::describe(errno, path, Action::read));
     head.truncate(got);
@@ -93,7 +76,7 @@ Result read(const QString &path, bool withPictures)
         return result;
     }
     QByteArray tag(header.completeSize, Qt::Uninitialized);
-    const qint64 tagBytes = readAt(file.fd(), tag.data(), tag.size(), 0);
+    const qint64 tagBytes = FileIo::readAt(file.fd(), tag.data(), tag.size(), 0);
     if (tagBytes < 0)
         return failed(FileErrors::describe(errno, path, Action::read));
     if (tagBytes != tag.size())
@@ -109,14 +92,9 @@ Result read(const QString &path, bool withPictures)
 void prefetch(const QStringList &paths)
 {
     // A few threads of their own: each open of a file not yet in memory waits for the
-    // disk, and several waits overlap. Never the shared pool, where they would hold
-    // up the reads they are meant to speed up.
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(4);
-        p->setExpiryTimeout(2000);
-        return p;
-    }();
+    // disk, and several waits overlap. Never the work pool, where they would hold up
+    // the reads they are meant to speed up.
+    QThreadPool *const pool = WorkThreads::pool(WorkThreads::Pool::readAhead);
     constexpr int kHead = 256 * 1024; // the tag, and the audio frames an untagged file is checked by
     const int stride = pool->maxThreadCount();
     for (int first = 0; first < stride && first < paths.size(); ++first) {

@@ -2,14 +2,17 @@
 #include "tags/TagFileWriterParts.h"
 
 #include "platform/FileErrors.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
+#include "platform/WorkThreads.h"
 #include "tags/Id3v2Header.h"
-#include "tags/TagFileIo.h"
 #include "tags/TagJournal.h"
+#include "tags/TagLiveFiles.h"
 #include "tags/TagTemporaries.h"
 
 #include <QList>
-#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -36,8 +39,7 @@ namespace {
 using FileErrors::Action;
 using TagFileWriter::Durability;
 using TagFileWriter::Failure;
-using TagFileIo::FileDescriptor;
-using TagFileIo::writeAll;
+using FileIo::writeAll;
 
 // A flush per file measured as fast as one per file system for a batch, and it never
 // waits for other programs' writes: with 2 GB of them pending, a save of 19 files
@@ -49,11 +51,10 @@ constexpr char kTemporaryPrefix[] = ".sonvale-tag-";
 constexpr int kTemporaryLetters = 8;
 
 std::atomic<TagFileWriter::Room *> g_room{nullptr};
-const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The new versions this process is writing or holds for a commit: never leftovers,
 // also while no descriptor holds their lock.
-TagFileIo::LiveFiles g_live;
+TagLiveFiles g_live;
 
 void setLive(const QByteArray &temporary, bool live)
 {
@@ -82,11 +83,6 @@ Failure kindOf(int error)
     default:
         return Failure::write;
     }
-}
-
-bool sameTime(const timespec &a, const timespec &b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 int writeOut(const Output &out, const char *data, qint64 size)
@@ -124,13 +120,8 @@ Room *room()
 bool isTemporaryName(const char *name)
 {
     const size_t prefix = sizeof kTemporaryPrefix - 1;
-    if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + kTemporaryLetters)
-        return false;
-    for (const char *c = name + prefix; *c; ++c) {
-        if (!std::strchr(kLetters, *c))
-            return false;
-    }
-    return true;
+    return std::strncmp(name, kTemporaryPrefix, prefix) == 0 && std::strlen(name) == prefix + kTemporaryLetters
+        && FileNames::areRandomLetters(name + prefix, kTemporaryLetters);
 }
 
 } // namespace TagFileWriter::parts
@@ -201,11 +192,9 @@ int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path, QByteA
 {
     allowManyFiles();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = folder + '/' + kTemporaryPrefix;
-        for (int i = 0; i < kTemporaryLetters; ++i)
-            name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const QByteArray name = folder + '/' + kTemporaryPrefix + FileNames::randomLetters(kTemporaryLetters);
         QByteArray noted;
-        FileDescriptor noteHeld(TagTemporaries::note(name, &noted));
+        FileHandle noteHeld(TagTemporaries::note(name, &noted));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             // Held until it is in place or dropped, so that no other save takes it for
@@ -224,25 +213,6 @@ int createBeside(const QByteArray &folder, mode_t mode, QByteArray *path, QByteA
     }
     errno = EEXIST;
     return -1;
-}
-
-// The threads that put files in place: a pool of their own, because the batch that
-// waits for them runs on the work pool, whose threads may all be waiting so.
-QThreadPool *commitPool()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(8);
-        p->setExpiryTimeout(2000);
-        return p;
-    }();
-    return pool;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 // --- Extended attributes -------------------------------------------------------
@@ -321,53 +291,47 @@ void setBatchDurability(Durability durability)
     g_batchDurability.store(durability);
 }
 
-Replacement::Replacement(Replacement &&other) noexcept { *this = std::move(other); }
+PreparedWrite::PreparedWrite(PreparedWrite &&other) noexcept { *this = std::move(other); }
 
-Replacement &Replacement::operator=(Replacement &&other) noexcept
+PreparedWrite &PreparedWrite::operator=(PreparedWrite &&other) noexcept
 {
     if (this != &other) {
         discard();
         m_path = std::move(other.m_path);
         m_target = std::move(other.m_target);
-        m_temporary = std::exchange(other.m_temporary, {});
-        m_held = std::exchange(other.m_held, -1);
-        m_note = std::exchange(other.m_note, {});
+        m_newFile = std::exchange(other.m_newFile, {});
+        m_newFileFd = std::exchange(other.m_newFileFd, -1);
+        m_newFileNote = std::exchange(other.m_newFileNote, {});
         m_journal = std::exchange(other.m_journal, {});
         m_journalInode = other.m_journalInode;
         m_folder = std::move(other.m_folder);
-        m_device = other.m_device;
-        m_inode = other.m_inode;
-        m_size = other.m_size;
-        m_modified = other.m_modified;
-        m_changed = other.m_changed;
+        m_read = other.m_read;
         m_taken = std::exchange(other.m_taken, 0);
         m_durable = other.m_durable;
-        m_failure = other.m_failure;
-        m_leftAs = other.m_leftAs;
-        m_leftForRecovery = other.m_leftForRecovery;
+        m_outcome = other.m_outcome;
     }
     return *this;
 }
 
-Replacement::~Replacement() { discard(); }
+PreparedWrite::~PreparedWrite() { discard(); }
 
-void Replacement::releaseTemporary()
+void PreparedWrite::releaseNewFile()
 {
-    if (m_held >= 0)
-        ::close(m_held);
-    m_held = -1;
-    TagTemporaries::forget(m_note);
-    m_note.clear();
+    if (m_newFileFd >= 0)
+        ::close(m_newFileFd);
+    m_newFileFd = -1;
+    TagTemporaries::forget(m_newFileNote);
+    m_newFileNote.clear();
 }
 
-void Replacement::discard()
+void PreparedWrite::discard()
 {
-    if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
-        setLive(m_temporary, false);
+    if (!m_newFile.isEmpty()) {
+        ::unlink(m_newFile.constData());
+        setLive(m_newFile, false);
     }
-    m_temporary.clear();
-    releaseTemporary();
+    m_newFile.clear();
+    releaseNewFile();
     if (!m_journal.isEmpty()) {
         ::unlink(m_journal.constData());
         TagJournal::setLive(m_journal, false);
@@ -378,24 +342,15 @@ void Replacement::discard()
     m_taken = 0;
 }
 
-Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error,
+PreparedWrite PreparedWrite::prepare(const QString &path, const QByteArray &tag, Durability durability,
                                  const std::optional<FileStamp> &expected)
 {
-    Failure kind = Failure::refused; // until the new version exists
+    Failure kind = Failure::refused;
     const auto fail = [&](QString description) {
-        *error = std::move(description);
-        Replacement failed;
-        failed.m_failure = kind;
+        PreparedWrite failed;
+        failed.m_outcome = Outcome::failedWith(kind, std::move(description));
         return failed;
     };
-    const auto failWith = [&](int e) {
-        // Too many files open at once (a batch holds each new file until it is in
-        // place): this one is saved again alone.
-        if (kind != Failure::refused || kindOf(e) == Failure::noRoom || e == EMFILE || e == ENFILE)
-            kind = kindOf(e);
-        return fail(FileErrors::describe(e, path, Action::save));
-    };
-    error->clear();
     const QByteArray native = PosixFiles::nativePath(path);
     if (native.isEmpty())
         return fail(FileErrors::describe(ENOENT, path, Action::save));
@@ -406,14 +361,15 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     const QByteArray target(resolved);
 
     int openError = 0;
-    FileDescriptor source(PosixFiles::openRegularFile(PosixFiles::pathFromNative(target), &openError));
-    if (source.get() < 0)
+    FileHandle source(PosixFiles::openRegularFile(PosixFiles::pathFromNative(target), &openError));
+    if (source.fd() < 0)
         return fail(FileErrors::describe(openError, path, Action::save));
     struct stat status {};
-    if (::fstat(source.get(), &status) != 0)
+    if (::fstat(source.fd(), &status) != 0)
         return fail(FileErrors::describe(errno, path, Action::save));
+    const FileStamp read = FileStamp::of(status);
     // Another program's edit since the read, which the old values would undo.
-    if (expected && FileStamp::of(status) != *expected) {
+    if (expected && read != *expected) {
         kind = Failure::changed;
         return fail(FileErrors::changedSinceOpened(path));
     }
@@ -423,7 +379,7 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
         return fail(FileErrors::describe(EACCES, path, Action::save));
 
     QByteArray head(Id3v2Header::headerSize, '\0');
-    const ssize_t headRead = ::pread(source.get(), head.data(), size_t(head.size()), 0);
+    const ssize_t headRead = ::pread(source.fd(), head.data(), size_t(head.size()), 0);
     if (headRead < 0)
         return fail(FileErrors::describe(errno, path, Action::save));
     head.truncate(headRead);
@@ -433,36 +389,55 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     const qint64 audioStart = old.kind == Id3v2Header::Kind::tag ? old.completeSize : 0;
 
     QList<QByteArray> attributes;
-    if (const int e = attributeNames(source.get(), &attributes))
+    if (const int e = attributeNames(source.fd(), &attributes))
         return fail(FileErrors::describe(e, path, Action::save));
 
-    Replacement replacement;
-    replacement.m_path = path;
-    replacement.m_target = target;
-    replacement.m_folder = folderOf(target);
-    replacement.m_device = quint64(status.st_dev);
-    replacement.m_inode = quint64(status.st_ino);
-    replacement.m_size = qint64(status.st_size);
-    replacement.m_modified = status.st_mtim;
-    replacement.m_changed = status.st_ctim;
+    PreparedWrite write;
+    write.m_path = path;
+    write.m_target = target;
+    write.m_folder = FileNames::folderOf(target);
+    write.m_read = read;
     // In place where the new tag fits into the old one's room and the file stays the
     // same for every name it has (a write would clear set-ID bits and capabilities).
     if (old.kind == Id3v2Header::Kind::tag && status.st_nlink == 1 && (status.st_mode & (S_ISUID | S_ISGID)) == 0
         && !attributes.contains(QByteArray(kCapabilities))) {
         if (const std::optional<QByteArray> fitted = fittedTo(tag, old.completeSize)) {
-            if (replacement.prepareInPlace(source.get(), *fitted, error))
-                return replacement;
+            if (write.prepareInPlace(source.fd(), *fitted))
+                return write;
         }
     }
+    // Otherwise the new file: the new tag and the audio beside the original, renamed
+    // over it at commit.
+    if (const Outcome made = write.prepareNewFile(source.fd(), status, attributes, tag, audioStart, durability);
+        made.failed()) {
+        PreparedWrite failed;
+        failed.m_outcome = made;
+        return failed; // and the new file goes with `write`
+    }
+    return write;
+}
+
+Outcome PreparedWrite::prepareNewFile(int source, const struct stat &status, const QList<QByteArray> &attributes,
+                                      const QByteArray &tag, qint64 audioStart, Durability durability)
+{
+    Failure kind = Failure::refused; // until the new file exists
+    const auto fail = [&](QString description) { return Outcome::failedWith(kind, std::move(description)); };
+    const auto failWith = [&](int e) {
+        // Too many files open at once (a batch holds each new file until it is in
+        // place): this one is saved again alone.
+        if (kind != Failure::refused || kindOf(e) == Failure::noRoom || e == EMFILE || e == ENFILE)
+            kind = kindOf(e);
+        return fail(FileErrors::describe(e, m_path, Action::save));
+    };
     QByteArray temporary;
     QByteArray note;
-    const int output = createBeside(replacement.m_folder, status.st_mode & 0777, &temporary, &note);
+    const int output = createBeside(m_folder, status.st_mode & 0777, &temporary, &note);
     if (output < 0)
         return failWith(errno);
     setLive(temporary, true);
-    replacement.m_temporary = temporary; // removed with the replacement from here on
-    replacement.m_held = output;
-    replacement.m_note = note;
+    m_newFile = temporary; // removed with the write from here on
+    m_newFileFd = output;
+    m_newFileNote = note;
     kind = Failure::write;
 
     // The owner is kept where the system allows it (otherwise the file belongs to the
@@ -486,39 +461,87 @@ Replacement Replacement::prepare(const QString &path, const QByteArray &tag, Dur
     }
     if (resetMode && ::fchmod(output, status.st_mode & 07777) != 0)
         return failWith(errno);
-    if (const int e = copyAttributes(source.get(), output, attributes))
+    if (const int e = copyAttributes(source, output, attributes))
         return failWith(e);
 
-    const Output out{output, path, replacement.m_taken};
+    const Output out{output, m_path, m_taken};
     if (const int e = writeOut(out, tag.constData(), tag.size()))
         return failWith(e);
-    const int copied = copyRange(source.get(), audioStart, out, status.st_size - audioStart);
+    const int copied = copyRange(source, audioStart, out, status.st_size - audioStart);
+    // Written meanwhile: its size or its modification time moved.
     struct stat after {};
-    if (copied == -1 || (copied == 0 && ::fstat(source.get(), &after) == 0
-                         && (after.st_size != status.st_size || !sameTime(after.st_mtim, status.st_mtim)))) {
+    const auto writtenSince = [&] {
+        const FileStamp now = FileStamp::of(after);
+        return now.size != m_read.size || now.modified != m_read.modified;
+    };
+    if (copied == -1 || (copied == 0 && ::fstat(source, &after) == 0 && writtenSince())) {
         kind = Failure::changed; // written in place meanwhile: the copy may mix old and new
-        return fail(FileErrors::changedMeanwhile(path));
+        return fail(FileErrors::changedMeanwhile(m_path));
     }
     if (copied != 0)
         return failWith(copied);
     if (durability == Durability::perFile) {
         if (::fdatasync(output) != 0)
             return failWith(errno);
-        replacement.m_durable = true;
+        m_durable = true;
     } else {
         // The disk starts on this file now, while the others are still being copied,
         // instead of at the batch's flush; the flush then only waits for the end.
         ::sync_file_range(output, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    return replacement;
+    return {};
 }
 
-std::vector<QString> commit(std::vector<Replacement *> batch)
+Outcome PreparedWrite::renameOverOriginal()
 {
-    std::vector<QString> errors(batch.size());
+    const auto failWith = [this](int e) {
+        discard();
+        return Outcome::failedWith(kindOf(e), FileErrors::describe(e, m_path, Action::save));
+    };
+    if (!m_durable) {
+        if (::fdatasync(m_newFileFd) != 0)
+            return failWith(errno);
+        m_durable = true;
+    }
+    // Only over the file that was copied: one replaced, removed or written by
+    // someone else since then stays as it is now.
+    struct stat now {};
+    const bool gone = ::lstat(m_target.constData(), &now) != 0 && errno == ENOENT;
+    if (gone || !S_ISREG(now.st_mode) || FileStamp::of(now) != m_read) {
+        discard();
+        return Outcome::failedWith(Failure::changed, gone ? FileErrors::describe(ENOENT, m_path, Action::save)
+                                                          : FileErrors::changedMeanwhile(m_path));
+    }
+    if (const int e = atStep(Step::replacing, m_path)) {
+        if (e != kStopHere)
+            return failWith(e);
+        // As a kill there leaves it: the new file and its note stay, unlocked.
+        setLive(m_newFile, false);
+        m_newFile.clear();
+        ::close(std::exchange(m_newFileFd, -1));
+        m_newFileNote.clear();
+        return Outcome::stopped();
+    }
+    if (::rename(m_newFile.constData(), m_target.constData()) != 0)
+        return failWith(errno);
+    setLive(m_newFile, false);
+    m_newFile.clear();
+    releaseNewFile(); // its lock, now on the file in place, and its note
+    m_taken = 0; // the new file holds it now, and the original's room comes back
+    if (Room *room = g_room.load())
+        room->giveBack(m_read.size);
+    return {};
+}
+
+std::vector<Outcome> commit(std::vector<PreparedWrite *> batch)
+{
+    std::vector<Outcome> outcomes(batch.size());
+    const auto ended = [&](size_t i, Outcome outcome) {
+        batch[i]->m_outcome = outcome;
+        outcomes[i] = std::move(outcome);
+    };
     const auto failed = [&](size_t i, int error) {
-        errors[i] = FileErrors::describe(error, batch[i]->path(), Action::save);
-        batch[i]->m_failure = kindOf(error);
+        ended(i, Outcome::failedWith(kindOf(error), FileErrors::describe(error, batch[i]->path(), Action::save)));
         batch[i]->discard();
     };
 
@@ -526,12 +549,12 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     // file's own flush afterwards has nothing left to write and reports the write
     // errors that file met.
     std::set<quint64> flushed;
-    for (Replacement *r : batch) {
-        if (!r->isValid() || r->m_durable || flushed.count(r->m_device))
+    for (PreparedWrite *r : batch) {
+        if (!r->isValid() || r->m_durable || flushed.count(r->m_read.device))
             continue;
-        FileDescriptor folder(::open(r->m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() >= 0 && ::syncfs(folder.get()) == 0)
-            flushed.insert(r->m_device);
+        FileHandle folder(::open(r->m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd() >= 0 && ::syncfs(folder.fd()) == 0)
+            flushed.insert(r->m_read.device);
     }
     // The journals' names are on disk before any file is written in place.
     std::vector<char> inPlace(batch.size(), 0);
@@ -540,7 +563,7 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     const bool anyInPlace = std::find(inPlace.begin(), inPlace.end(), 1) != inPlace.end();
     const QByteArray journals = anyInPlace ? TagJournal::folder(false) : QByteArray();
     if (anyInPlace) {
-        if (const int e = TagFileIo::flushFolder(journals)) {
+        if (const int e = FileIo::flushFolder(journals)) {
             for (size_t i = 0; i < batch.size(); ++i) {
                 if (inPlace[i])
                     failed(i, e);
@@ -553,61 +576,22 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     // flushes of the files written in place.
     std::vector<size_t> indices(batch.size());
     std::iota(indices.begin(), indices.end(), size_t(0));
-    QtConcurrent::blockingMap(commitPool(), indices, [&](size_t i) {
-        Replacement *r = batch[i];
-        if (!errors[i].isEmpty())
+    // On threads of their own: the batch that waits for them runs on the work pool,
+    // whose threads may all be waiting so.
+    QtConcurrent::blockingMap(WorkThreads::pool(WorkThreads::Pool::nested), indices, [&](size_t i) {
+        PreparedWrite *r = batch[i];
+        if (outcomes[i].failed())
             return;
-        if (!r->isValid()) {
-            errors[i] = FileErrors::describe(ENOENT, r->path(), Action::save);
-            r->m_failure = Failure::refused;
-            return;
-        }
-        if (r->inPlace()) {
-            errors[i] = r->writeInPlace();
-            return;
-        }
-        if (!r->m_durable) {
-            if (::fdatasync(r->m_held) != 0)
-                return failed(i, errno);
-            r->m_durable = true;
-        }
-        // Only over the file that was copied: one replaced, removed or written by
-        // someone else since then stays as it is now.
-        struct stat now {};
-        const bool gone = ::lstat(r->m_target.constData(), &now) != 0 && errno == ENOENT;
-        if (gone || !S_ISREG(now.st_mode) || quint64(now.st_dev) != r->m_device || quint64(now.st_ino) != r->m_inode
-            || qint64(now.st_size) != r->m_size || !sameTime(now.st_mtim, r->m_modified)
-            || !sameTime(now.st_ctim, r->m_changed)) {
-            errors[i] = gone ? FileErrors::describe(ENOENT, r->path(), Action::save) : FileErrors::changedMeanwhile(r->path());
-            r->m_failure = Failure::changed;
-            r->discard();
-            return;
-        }
-        if (const int e = atStep(Step::replacing, r->path())) {
-            if (e != kStopHere)
-                return failed(i, e);
-            // As a kill there leaves it: the new file and its note stay, unlocked.
-            setLive(r->m_temporary, false);
-            r->m_temporary.clear();
-            ::close(std::exchange(r->m_held, -1));
-            r->m_note.clear();
-            r->m_failure = Failure::write;
-            errors[i] = QStringLiteral("stopped");
-            return;
-        }
-        if (::rename(r->m_temporary.constData(), r->m_target.constData()) != 0)
-            return failed(i, errno);
-        setLive(r->m_temporary, false);
-        r->m_temporary.clear();
-        r->releaseTemporary(); // its lock, now on the file in place, and its note
-        r->m_taken = 0; // the new file holds it now, and the original's room comes back
-        if (Room *room = g_room.load())
-            room->giveBack(r->m_size);
+        if (!r->isValid())
+            return ended(i, Outcome::failedWith(Failure::refused, FileErrors::describe(ENOENT, r->path(), Action::save)));
+        if (r->inPlace())
+            return ended(i, r->writeInPlace());
+        return ended(i, r->renameOverOriginal());
     });
 
     std::set<QByteArray> folders;
     for (size_t i = 0; i < batch.size(); ++i) {
-        if (errors[i].isEmpty() && !inPlace[i])
+        if (!outcomes[i].failed() && !inPlace[i])
             folders.insert(batch[i]->m_folder);
     }
     if (anyInPlace)
@@ -615,20 +599,19 @@ std::vector<QString> commit(std::vector<Replacement *> batch)
     // The renames last once their folders are flushed. The files are in place already,
     // so a failure here is not the save's: the next flush of the system does it.
     for (const QByteArray &path : folders) {
-        FileDescriptor folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() >= 0)
-            ::fsync(folder.get());
+        FileHandle folder(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd() >= 0)
+            ::fsync(folder.fd());
     }
-    return errors;
+    return outcomes;
 }
 
 QString replaceTag(const QString &path, const QByteArray &tag, const std::optional<FileStamp> &expected)
 {
-    QString error;
-    Replacement replacement = Replacement::prepare(path, tag, Durability::perFile, &error, expected);
-    if (!replacement.isValid())
-        return error;
-    return commit({&replacement}).front();
+    PreparedWrite write = PreparedWrite::prepare(path, tag, Durability::perFile, expected);
+    if (!write.isValid())
+        return write.outcome().text;
+    return commit({&write}).front().text;
 }
 
 void removeLeftovers(const QList<QString> &paths, const timespec &before)
@@ -638,7 +621,7 @@ void removeLeftovers(const QList<QString> &paths, const timespec &before)
         char resolved[PATH_MAX];
         const QByteArray native = PosixFiles::nativePath(path);
         if (!native.isEmpty() && ::realpath(native.constData(), resolved))
-            folders.insert(folderOf(QByteArray(resolved)));
+            folders.insert(FileNames::folderOf(QByteArray(resolved)));
     }
     const uid_t me = ::geteuid();
     for (const QByteArray &folder : folders) {
@@ -649,16 +632,16 @@ void removeLeftovers(const QList<QString> &paths, const timespec &before)
         while (const dirent *entry = ::readdir(dir)) {
             if (!isTemporaryName(entry->d_name) || isLive(folder + '/' + entry->d_name))
                 continue;
-            FileDescriptor file(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            FileHandle file(::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
             struct stat status {};
-            if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != me
+            if (file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != me
                 || status.st_nlink != 1)
                 continue;
             const timespec &written = status.st_mtim;
             const bool older = written.tv_sec < before.tv_sec
                 || (written.tv_sec == before.tv_sec && written.tv_nsec < before.tv_nsec);
             // A save of another program that still writes it holds its lock.
-            if (!older || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            if (!older || ::flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
                 continue;
             struct stat named {};
             if (::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == status.st_ino

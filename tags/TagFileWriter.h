@@ -31,7 +31,7 @@
 //
 // A link is followed, so the file it points to is written and the link stays a link.
 // A batch prepares every file first, then puts them in place together: see
-// Replacement and commit(). A failure at any step leaves the original as it was; the
+// PreparedWrite and commit(). A failure at any step leaves the original as it was; the
 // original is not written when someone else replaced, removed or wrote it meanwhile.
 namespace TagFileWriter {
 
@@ -54,80 +54,96 @@ enum class Failure {
     write,   // another fault while writing, flushing or renaming the new version
 };
 
-// A file's new version, written beside it, not yet in its place. Removed again when
-// dropped before it was put in place.
-class Replacement
+// How the write of one file ended (or, before its commit, how far it got).
+struct Outcome
+{
+    Failure failure = Failure::none;
+    QString text; // the failure's description, as the user reads it; empty without one
+    // The file as a failed write in place left it, its old bytes back: a second
+    // attempt checks against this, since the write of its own moved the file's times.
+    std::optional<FileStamp> leftAs;
+    // A failed write in place whose old bytes could not be put back either: the file
+    // is torn and its journal stays, so only the recovery may write it now.
+    bool leftForRecovery = false;
+
+    bool failed() const { return failure != Failure::none; }
+    static Outcome failedWith(Failure failure, QString text) { return {failure, std::move(text), std::nullopt, false}; }
+    // A test's hook stopped the writer as a kill would (kStopHere).
+    static Outcome stopped() { return failedWith(Failure::write, QStringLiteral("stopped")); }
+};
+
+// A file's new tag, ready to go in by one of the two ways, not yet begun on the file:
+// a new file (the new tag and the audio) written beside it, which commit renames over
+// the original (prepareNewFile, renameOverOriginal); or a journal of the old and new
+// bytes, behind which commit writes the new tag in place (prepareInPlace,
+// writeInPlace). The new file or the journal goes again when dropped before commit.
+class PreparedWrite
 {
 public:
-    Replacement() = default;
-    Replacement(Replacement &&other) noexcept;
-    Replacement &operator=(Replacement &&other) noexcept;
-    Replacement(const Replacement &) = delete;
-    Replacement &operator=(const Replacement &) = delete;
-    ~Replacement();
+    PreparedWrite() = default;
+    PreparedWrite(PreparedWrite &&other) noexcept;
+    PreparedWrite &operator=(PreparedWrite &&other) noexcept;
+    PreparedWrite(const PreparedWrite &) = delete;
+    PreparedWrite &operator=(const PreparedWrite &) = delete;
+    ~PreparedWrite();
 
-    // Writes the journal or the new file; "" in *error, or the error's description and
-    // an invalid replacement. Refused without touching anything: a missing file, one that is not
+    // Writes the journal or the new file; on failure an invalid write whose
+    // outcome() says why. Refused without touching anything: a missing file, one that is not
     // a regular file, one that no one may write (also for a privileged user), one
     // whose old tag is damaged or runs past the end of the file, and one that is no
     // longer the file `expected` stamped (Failure::changed). With perFile the new
     // bytes are on disk when this returns.
-    static Replacement prepare(const QString &path, const QByteArray &tag, Durability durability, QString *error,
-                               const std::optional<FileStamp> &expected = std::nullopt);
+    static PreparedWrite prepare(const QString &path, const QByteArray &tag, Durability durability,
+                                 const std::optional<FileStamp> &expected = std::nullopt);
 
-    bool isValid() const { return !m_temporary.isEmpty() || !m_journal.isEmpty(); }
-    // Whether the file is to be written in place, behind a journal.
+    bool isValid() const { return !m_newFile.isEmpty() || !m_journal.isEmpty(); }
+    // Whether the file is to be written in place, behind a journal; otherwise a new
+    // file replaces it.
     bool inPlace() const { return !m_journal.isEmpty(); }
     const QString &path() const { return m_path; }
-    // Why prepare or commit failed; none while it has not.
-    Failure failure() const { return m_failure; }
-    // The file as a failed write in place left it, its old bytes back: a second
-    // attempt checks against this, since the write of its own moved the file's times.
-    const std::optional<FileStamp> &leftAs() const { return m_leftAs; }
-    // A failed write in place whose old bytes could not be put back either: the file
-    // is torn and its journal stays, so only the recovery may write it now.
-    bool leftForRecovery() const { return m_leftForRecovery; }
+    // Why prepare or commit failed; no failure while neither has.
+    const Outcome &outcome() const { return m_outcome; }
 
 private:
-    friend std::vector<QString> commit(std::vector<Replacement *> batch);
+    friend std::vector<Outcome> commit(std::vector<PreparedWrite *> batch);
     void discard();
     // The new file's descriptor closed and its note removed, once it is in place or gone.
-    void releaseTemporary();
+    void releaseNewFile();
     // Journals the old and new bytes; false when no journal could be made, which
-    // leaves everything as it was.
-    bool prepareInPlace(int source, const QByteArray &newBytes, QString *error);
-    QString writeInPlace();
+    // leaves everything as it was. A failure that ends the write is the outcome's.
+    bool prepareInPlace(int source, const QByteArray &newBytes);
+    // Writes the new file beside the original `source` (its status and attribute
+    // names as read): the new tag, then the audio from `audioStart` on.
+    Outcome prepareNewFile(int source, const struct stat &status, const QList<QByteArray> &attributes,
+                           const QByteArray &tag, qint64 audioStart, Durability durability);
+    Outcome writeInPlace();
+    // The new file, durable, renamed over the original while that is still the file read.
+    Outcome renameOverOriginal();
 
-    QString m_path;          // as the caller named the file, for messages
-    QByteArray m_target;     // the file replaced: the path with every link resolved
-    QByteArray m_temporary;  // the new file beside it
-    int m_held = -1;         // its descriptor, locked while the new file may serve
-    QByteArray m_note;       // the note of it in the journal folder (TagTemporaries)
-    QByteArray m_journal;    // or the journal of a write in place
+    QString m_path;           // as the caller named the file, for messages
+    QByteArray m_target;      // the file written: the path with every link resolved
+    QByteArray m_newFile;     // the new file beside it
+    int m_newFileFd = -1;     // its descriptor, locked while the new file may serve
+    QByteArray m_newFileNote; // the note of it in the journal folder (TagTemporaries)
+    QByteArray m_journal;     // or the journal of a write in place
     quint64 m_journalInode = 0;
     QByteArray m_folder;
-    quint64 m_device = 0;
     // The original as it was copied: it is replaced only while it is still that file.
-    quint64 m_inode = 0;
-    qint64 m_size = 0;
-    timespec m_modified{};
-    timespec m_changed{};
+    FileStamp m_read;
     qint64 m_taken = 0; // room the new file or journal took from a test's Room
     bool m_durable = false;
-    Failure m_failure = Failure::none;
-    std::optional<FileStamp> m_leftAs;
-    bool m_leftForRecovery = false;
+    Outcome m_outcome;
 };
 
 // Puts the prepared files in place: makes the bytes of those not yet durable reach
 // the disk (one flush per file system, then each file's own, which reports its write
 // errors), renames each over its original, and flushes each folder once so the
 // renames last; writes those to be written in place, each flushed before its journal
-// goes. For each replacement, in order, "" or the error's description; a
+// goes. For each write, in order, its outcome (which it also keeps); a
 // failed one leaves its original as it was.
-std::vector<QString> commit(std::vector<Replacement *> batch);
+std::vector<Outcome> commit(std::vector<PreparedWrite *> batch);
 
-// One file: prepared, made durable and put in place. "" or the error's description.
+// One file: prepared, made durable and put in place. "" or the failure's text.
 QString replaceTag(const QString &path, const QByteArray &tag, const std::optional<FileStamp> &expected = std::nullopt);
 
 // Removes the new versions that saves killed before their end left beside these files

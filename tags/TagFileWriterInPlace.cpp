@@ -1,8 +1,9 @@
 #include "tags/TagFileWriterParts.h"
 
 #include "platform/FileErrors.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
 #include "tags/Id3v2Header.h"
-#include "tags/TagFileIo.h"
 #include "tags/TagJournal.h"
 
 #include <QtEndian>
@@ -27,7 +28,6 @@
 namespace {
 
 using FileErrors::Action;
-using TagFileIo::FileDescriptor;
 using TagFileWriter::Failure;
 using TagFileWriter::Step;
 using namespace TagFileWriter::parts;
@@ -78,33 +78,33 @@ std::optional<QByteArray> fittedTo(const QByteArray &tag, qint64 room)
 
 } // namespace parts
 
-bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString *error)
+bool PreparedWrite::prepareInPlace(int source, const QByteArray &newBytes)
 {
     QByteArray oldBytes;
-    if (const int e = TagFileIo::readExactly(source, newBytes.size(), 0, &oldBytes)) {
-        m_failure = e < 0 ? Failure::changed : kindOf(e); // cut short meanwhile
-        *error = e < 0 ? FileErrors::changedMeanwhile(m_path) : FileErrors::describe(e, m_path, Action::save);
+    if (const int e = FileIo::readExactly(source, newBytes.size(), 0, &oldBytes)) {
+        m_outcome = e < 0 ? Outcome::failedWith(Failure::changed, FileErrors::changedMeanwhile(m_path)) // cut short meanwhile
+                          : Outcome::failedWith(kindOf(e), FileErrors::describe(e, m_path, Action::save));
         return true;
     }
-    TagJournal::Record entry{m_target, m_inode, m_size, oldBytes, newBytes};
+    TagJournal::Record entry{m_target, m_read.inode, m_read.size, oldBytes, newBytes};
     // What identifies the file where it may be found after a kill: what follows the tag.
-    entry.tail = TagJournal::tailDigest(source, newBytes.size(), m_size);
+    entry.tail = TagJournal::tailDigest(source, newBytes.size(), m_read.size);
     if (entry.tail.isEmpty())
         return false;
     const QByteArray record = TagJournal::encode(entry);
     QByteArray journal;
-    FileDescriptor fd(TagJournal::create(&journal));
-    if (fd.get() < 0)
+    FileHandle fd(TagJournal::create(&journal));
+    if (fd.fd() < 0)
         return false;
-    m_journal = journal; // removed with the replacement from here on
+    m_journal = journal; // removed with the write from here on
     struct stat made {};
-    int e = ::fstat(fd.get(), &made) == 0 ? 0 : errno;
+    int e = ::fstat(fd.fd(), &made) == 0 ? 0 : errno;
     m_journalInode = quint64(made.st_ino);
     if (!e)
-        e = writeOut(Output{fd.get(), m_path, m_taken}, record.constData(), record.size());
+        e = writeOut(Output{fd.fd(), m_path, m_taken}, record.constData(), record.size());
     if (!e)
         e = atStep(Step::journalWritten, m_path);
-    if (!e && ::fdatasync(fd.get()) != 0)
+    if (!e && ::fdatasync(fd.fd()) != 0)
         e = errno;
     if (!e) {
         // Only now a journal that recovery applies; its new name is flushed with the
@@ -119,8 +119,7 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0;
-        m_failure = Failure::write;
-        *error = QStringLiteral("stopped");
+        m_outcome = Outcome::stopped();
         return true;
     }
     if (!e)
@@ -133,20 +132,22 @@ bool Replacement::prepareInPlace(int source, const QByteArray &newBytes, QString
     return true;
 }
 
-QString Replacement::writeInPlace()
+Outcome PreparedWrite::writeInPlace()
 {
-    const auto fail = [this](Failure kind, QString description) {
-        m_failure = kind;
+    Outcome outcome;
+    const auto fail = [&](Failure kind, QString description) {
         discard();
-        return description;
+        outcome.failure = kind;
+        outcome.text = std::move(description);
+        return outcome;
     };
     const auto failWith = [&](int e) { return fail(kindOf(e), FileErrors::describe(e, m_path, Action::save)); };
     // The journal as this save left it: another program's recovery may have taken it
     // for a killed save's meanwhile, and then the file is not written.
-    FileDescriptor journal(::open(m_journal.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    FileHandle journal(::open(m_journal.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     struct stat held {};
     struct stat named {};
-    if (journal.get() < 0 || ::flock(journal.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(journal.get(), &held) != 0
+    if (journal.fd() < 0 || ::flock(journal.fd(), LOCK_EX | LOCK_NB) != 0 || ::fstat(journal.fd(), &held) != 0
         || quint64(held.st_ino) != m_journalInode || ::stat(m_journal.constData(), &named) != 0
         || named.st_ino != held.st_ino) {
         TagJournal::setLive(m_journal, false);
@@ -155,7 +156,7 @@ QString Replacement::writeInPlace()
     }
     QByteArray bytes;
     std::optional<TagJournal::Record> record;
-    if (TagFileIo::readExactly(journal.get(), qint64(held.st_size), 0, &bytes) == 0)
+    if (FileIo::readExactly(journal.fd(), qint64(held.st_size), 0, &bytes) == 0)
         record = TagJournal::decode(bytes);
     if (!record)
         return failWith(EIO);
@@ -167,44 +168,41 @@ QString Replacement::writeInPlace()
     struct stat now {};
     if (::lstat(m_target.constData(), &now) != 0 && errno == ENOENT)
         return fail(Failure::changed, FileErrors::describe(ENOENT, m_path, Action::save));
-    FileDescriptor file(S_ISREG(now.st_mode) ? ::open(m_target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1);
-    if (file.get() < 0 && S_ISREG(now.st_mode) && errno != ELOOP && errno != ENOENT)
+    FileHandle file(S_ISREG(now.st_mode) ? ::open(m_target.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1);
+    if (file.fd() < 0 && S_ISREG(now.st_mode) && errno != ELOOP && errno != ENOENT)
         return failWith(errno);
-    if (file.get() >= 0) {
-        while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
+    if (file.fd() >= 0) {
+        while (::flock(file.fd(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
     QByteArray current;
-    if (file.get() < 0 || ::fstat(file.get(), &now) != 0 || !S_ISREG(now.st_mode) || quint64(now.st_dev) != m_device
-        || quint64(now.st_ino) != m_inode || qint64(now.st_size) != m_size || !sameTime(now.st_mtim, m_modified)
-        || !sameTime(now.st_ctim, m_changed) || TagFileIo::readExactly(file.get(), oldBytes.size(), 0, &current) != 0
-        || current != oldBytes)
+    if (file.fd() < 0 || ::fstat(file.fd(), &now) != 0 || !S_ISREG(now.st_mode) || FileStamp::of(now) != m_read
+        || FileIo::readExactly(file.fd(), oldBytes.size(), 0, &current) != 0 || current != oldBytes)
         return fail(Failure::changed, FileErrors::changedMeanwhile(m_path));
 
     const auto stopped = [this] {
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0;
-        m_failure = Failure::write;
-        return QStringLiteral("stopped");
+        return Outcome::stopped();
     };
     const qint64 half = newBytes.size() / 2;
-    int e = TagFileIo::writeAllAt(file.get(), newBytes.constData(), half, 0);
+    int e = FileIo::writeAllAt(file.fd(), newBytes.constData(), half, 0);
     if (!e)
         e = atStep(Step::halfWritten, m_path);
     if (!e)
-        e = TagFileIo::writeAllAt(file.get(), newBytes.constData() + half, newBytes.size() - half, half);
+        e = FileIo::writeAllAt(file.fd(), newBytes.constData() + half, newBytes.size() - half, half);
     if (!e) {
-        stampWritten(file.get(), now.st_mtim);
+        stampWritten(file.fd(), now.st_mtim);
         e = atStep(Step::written, m_path);
     }
-    if (!e && ::fdatasync(file.get()) != 0)
+    if (!e && ::fdatasync(file.fd()) != 0)
         e = errno;
     bool noted = false;
     if (!e) {
         // From here on recovery never puts the old bytes back: other bytes in the
         // file would be someone else's. Without the note it decides from the file.
-        TagJournal::markWritten(journal.get(), bytes.size(), true);
+        TagJournal::markWritten(journal.fd(), bytes.size(), true);
         noted = true;
         e = atStep(Step::flushed, m_path);
     }
@@ -219,26 +217,26 @@ QString Replacement::writeInPlace()
         // again), its modification time as it was, and the journal removed. Where even
         // that fails, the journal stays for the next recovery. The failure is this
         // write's own, named as such.
-        if (noted && TagJournal::markWritten(journal.get(), bytes.size(), false) == 0)
-            ::fdatasync(journal.get());
+        if (noted && TagJournal::markWritten(journal.fd(), bytes.size(), false) == 0)
+            ::fdatasync(journal.fd());
         QByteArray left;
-        bool whole = TagFileIo::readExactly(file.get(), oldBytes.size(), 0, &left) == 0 && left == oldBytes;
+        bool whole = FileIo::readExactly(file.fd(), oldBytes.size(), 0, &left) == 0 && left == oldBytes;
         if (!whole)
             whole = atStep(Step::undoing, m_path) == 0
-                && TagFileIo::writeAllAt(file.get(), oldBytes.constData(), oldBytes.size(), 0) == 0
-                && ::fdatasync(file.get()) == 0;
+                && FileIo::writeAllAt(file.fd(), oldBytes.constData(), oldBytes.size(), 0) == 0
+                && ::fdatasync(file.fd()) == 0;
         if (whole) {
-            const timespec times[2] = {{0, UTIME_OMIT}, m_modified};
-            ::futimens(file.get(), times);
+            const timespec times[2] = {{0, UTIME_OMIT}, m_read.modifiedTime()};
+            ::futimens(file.fd(), times);
             struct stat after {};
-            if (::fstat(file.get(), &after) == 0)
-                m_leftAs = FileStamp::of(after);
+            if (::fstat(file.fd(), &after) == 0)
+                outcome.leftAs = FileStamp::of(after);
             return failWith(e);
         }
         TagJournal::setLive(m_journal, false);
         m_journal.clear();
         m_taken = 0; // the journal still holds its room
-        m_leftForRecovery = true;
+        outcome.leftForRecovery = true;
         return failWith(e);
     }
     ::unlink(m_journal.constData());
@@ -247,7 +245,7 @@ QString Replacement::writeInPlace()
     if (Room *r = room(); r && m_taken > 0)
         r->giveBack(m_taken); // the journal's
     m_taken = 0;
-    return {};
+    return outcome;
 }
 
 } // namespace TagFileWriter

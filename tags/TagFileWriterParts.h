@@ -14,7 +14,6 @@
 namespace TagFileWriter::parts {
 
 Failure kindOf(int error);
-bool sameTime(const timespec &a, const timespec &b);
 
 // A file being written (a new version or a journal), and the room it took from a
 // test's Room.

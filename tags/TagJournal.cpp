@@ -1,12 +1,14 @@
 #include "tags/TagJournal.h"
 
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
-#include "tags/TagFileIo.h"
 #include "tags/TagJournalParts.h"
+#include "tags/TagLiveFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -28,7 +30,6 @@
 
 namespace {
 
-using TagFileIo::FileDescriptor;
 using TagJournal::Record;
 using namespace TagJournal::parts;
 
@@ -44,11 +45,10 @@ constexpr qsizetype kNoteSize = 8;
 // How much of each end of the bytes after the tag the digest reads.
 constexpr qint64 kTailSample = 64 * 1024;
 constexpr int kNameLetters = 8;
-const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 enum Field : quint32 { target = 1, inode = 2, size = 3, oldBytes = 4, newBytes = 5, tail = 6 };
 
-TagFileIo::LiveFiles g_live;
+TagLiveFiles g_live;
 
 QByteArray checksum(QByteArrayView bytes)
 {
@@ -187,10 +187,10 @@ int makeFolder(const QByteArray &path)
     }
     if (made.isEmpty())
         return 0;
-    QList<QByteArray> flushed{folderOf(made.first())};
+    QList<QByteArray> flushed{FileNames::folderOf(made.first())};
     flushed += made;
     for (const QByteArray &folder : std::as_const(flushed)) {
-        if (const int e = TagFileIo::flushFolder(folder))
+        if (const int e = FileIo::flushFolder(folder))
             return e;
     }
     return 0;
@@ -207,31 +207,17 @@ namespace TagJournal {
 
 namespace parts {
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 QByteArray randomName(const QByteArray &dir, const char *suffix)
 {
-    QByteArray name = dir + '/';
-    for (int i = 0; i < kNameLetters; ++i)
-        name.append(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
-    return name + suffix;
+    return dir + '/' + FileNames::randomLetters(kNameLetters) + suffix;
 }
 
 bool isName(const char *name, const char *suffix)
 {
     const size_t length = std::strlen(name);
     const size_t suffixLength = std::strlen(suffix);
-    if (length != kNameLetters + suffixLength || std::strcmp(name + kNameLetters, suffix) != 0)
-        return false;
-    for (int i = 0; i < kNameLetters; ++i) {
-        if (!std::strchr(kLetters, name[i]))
-            return false;
-    }
-    return true;
+    return length == kNameLetters + suffixLength && std::strcmp(name + kNameLetters, suffix) == 0
+        && FileNames::areRandomLetters(name, kNameLetters);
 }
 
 QByteArray targetOf(const QByteArray &bytes)
@@ -273,7 +259,7 @@ QByteArray tailDigest(int fd, qint64 from, qint64 size)
     const qint64 length = size - from;
     const auto add = [&](qint64 offset, qint64 count) {
         QByteArray bytes;
-        if (TagFileIo::readExactly(fd, count, offset, &bytes) != 0)
+        if (FileIo::readExactly(fd, count, offset, &bytes) != 0)
             return false;
         hash.addData(bytes);
         return true;
@@ -404,11 +390,11 @@ int seal(QByteArray *path)
 int markWritten(int fd, qint64 recordSize, bool written)
 {
     if (written)
-        return TagFileIo::writeAllAt(fd, kWrittenNote, kNoteSize, recordSize);
+        return FileIo::writeAllAt(fd, kWrittenNote, kNoteSize, recordSize);
     struct stat status {};
     if (::fstat(fd, &status) != 0)
         return errno;
-    return status.st_size > recordSize ? TagFileIo::writeAllAt(fd, QByteArray(kNoteSize, '\0').constData(), kNoteSize, recordSize) : 0;
+    return status.st_size > recordSize ? FileIo::writeAllAt(fd, QByteArray(kNoteSize, '\0').constData(), kNoteSize, recordSize) : 0;
 }
 
 void setLive(const QByteArray &path, bool live)

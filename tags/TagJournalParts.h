@@ -18,7 +18,6 @@ inline constexpr char kDamagedSuffix[] = ".damaged";
 bool isName(const char *name, const char *suffix);
 // A name of that form in the folder dir, not yet looked for.
 QByteArray randomName(const QByteArray &dir, const char *suffix);
-QByteArray folderOf(const QByteArray &path);
 // The path a journal names, read without trusting it (for telling about a damaged
 // one); empty when it does not look like one.
 QByteArray targetOf(const QByteArray &bytes);

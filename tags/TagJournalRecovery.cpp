@@ -1,9 +1,11 @@
 #include "tags/TagJournal.h"
 
 #include "platform/Console.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "platform/PosixFiles.h"
 #include "tags/Id3v2Header.h"
-#include "tags/TagFileIo.h"
 #include "tags/TagJournalParts.h"
 #include "tags/TagRecoveryNotices.h"
 #include "tags/TagTemporaries.h"
@@ -26,7 +28,6 @@
 
 namespace {
 
-using TagFileIo::FileDescriptor;
 using TagJournal::Notice;
 using TagJournal::Record;
 using namespace TagJournal::parts;
@@ -57,7 +58,7 @@ enum class Match {
 
 struct Candidate
 {
-    std::unique_ptr<FileDescriptor> fd;
+    std::unique_ptr<FileHandle> fd;
     QByteArray path;
     QByteArray head;
 };
@@ -67,7 +68,7 @@ struct Candidate
 bool looksLikeOurs(const Record &record, int fd)
 {
     QByteArray head;
-    return TagFileIo::readExactly(fd, record.oldBytes.size(), 0, &head) == 0
+    return FileIo::readExactly(fd, record.oldBytes.size(), 0, &head) == 0
         && isMixOf(head, record.oldBytes, record.newBytes)
         && TagJournal::tailDigest(fd, record.oldBytes.size(), record.size) == record.tail;
 }
@@ -80,10 +81,10 @@ Match examine(const Record &record, const QByteArray &path, bool atTarget, Candi
     if (!atTarget) {
         // Another file of the folder, of the same size: its lock is waited for only
         // when it is the one, so that a file someone holds locked does not stall us.
-        FileDescriptor peek(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileHandle peek(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat status {};
-        if (peek.get() < 0 || ::fstat(peek.get(), &status) != 0 || !S_ISREG(status.st_mode)
-            || qint64(status.st_size) != record.size || !looksLikeOurs(record, peek.get()))
+        if (peek.fd() < 0 || ::fstat(peek.fd(), &status) != 0 || !S_ISREG(status.st_mode)
+            || qint64(status.st_size) != record.size || !looksLikeOurs(record, peek.fd()))
             return Match::other;
     }
     struct stat named {};
@@ -94,13 +95,13 @@ Match examine(const Record &record, const QByteArray &path, bool atTarget, Candi
     const int fd = ::open(path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? Match::missing : errno == ELOOP ? Match::other : Match::unreadable;
-    auto owned = std::make_unique<FileDescriptor>(fd);
-    const FileDescriptor &file = *owned;
+    auto owned = std::make_unique<FileHandle>(fd);
+    const FileHandle &file = *owned;
     // A save of this file in another process finishes first.
-    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) {
+    while (::flock(file.fd(), LOCK_EX) != 0 && errno == EINTR) {
     }
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
+    if (::fstat(file.fd(), &status) != 0)
         return Match::unreadable;
     if (!S_ISREG(status.st_mode))
         return Match::other;
@@ -110,11 +111,11 @@ Match examine(const Record &record, const QByteArray &path, bool atTarget, Candi
     const qint64 size = qint64(status.st_size);
     if (size == record.size) {
         QByteArray head;
-        if (TagFileIo::readExactly(file.get(), length, 0, &head) != 0)
+        if (FileIo::readExactly(file.fd(), length, 0, &head) != 0)
             return Match::unreadable;
         // A record an older build left has no digest: only the file at its path, with
         // its inode, is known to be the one.
-        const bool sameTail = hasDigest ? TagJournal::tailDigest(file.get(), length, size) == record.tail : sameInode && atTarget;
+        const bool sameTail = hasDigest ? TagJournal::tailDigest(file.fd(), length, size) == record.tail : sameInode && atTarget;
         if (sameTail && isMixOf(head, record.oldBytes, record.newBytes)) {
             *found = Candidate{std::move(owned), path, head};
             return Match::ours;
@@ -128,10 +129,10 @@ Match examine(const Record &record, const QByteArray &path, bool atTarget, Candi
         return Match::rewritten;
     if (hasDigest) {
         QByteArray first;
-        if (TagFileIo::readExactly(file.get(), Id3v2Header::headerSize, 0, &first) == 0) {
+        if (FileIo::readExactly(file.fd(), Id3v2Header::headerSize, 0, &first) == 0) {
             const Id3v2Header header = Id3v2Header::parse(first);
             if (header.kind == Id3v2Header::Kind::tag && header.completeSize <= size
-                && TagJournal::tailDigest(file.get(), header.completeSize, size) == record.tail)
+                && TagJournal::tailDigest(file.fd(), header.completeSize, size) == record.tail)
                 return Match::rewritten; // another program's new file, with another tag
         }
     }
@@ -146,7 +147,7 @@ Match find(const Record &record, Candidate *found)
     const Match atPath = examine(record, record.target, true, found);
     if (atPath == Match::ours || atPath == Match::rewritten || atPath == Match::unreadable || record.tail.isEmpty())
         return atPath;
-    const QByteArray folder = folderOf(record.target);
+    const QByteArray folder = FileNames::folderOf(record.target);
     DIR *listing = ::opendir(folder.constData());
     if (!listing)
         return errno == ENOENT || errno == ENOTDIR ? Match::missing : Match::unreadable;
@@ -197,7 +198,7 @@ Outcome settle(const Record &record, QByteArray *where)
         // Written whole; a kill may have come before its flush.
         if (record.written)
             return Outcome::completed;
-        return ::fdatasync(file.fd->get()) == 0 ? Outcome::completed : Outcome::kept;
+        return ::fdatasync(file.fd->fd()) == 0 ? Outcome::completed : Outcome::kept;
     }
     // The new bytes were on disk, and now something else is: someone else's, which
     // are not undone.
@@ -205,8 +206,8 @@ Outcome settle(const Record &record, QByteArray *where)
         return Outcome::notApplied;
     if (file.head == record.oldBytes)
         return Outcome::untouched;
-    if (TagFileIo::writeAllAt(file.fd->get(), record.oldBytes.constData(), record.oldBytes.size(), 0) != 0
-        || ::fdatasync(file.fd->get()) != 0)
+    if (FileIo::writeAllAt(file.fd->fd(), record.oldBytes.constData(), record.oldBytes.size(), 0) != 0
+        || ::fdatasync(file.fd->fd()) != 0)
         return Outcome::kept;
     return Outcome::restored;
 }
@@ -241,11 +242,11 @@ Recovery recover()
     for (const QByteArray &name : std::as_const(names)) {
         if (isLive(dir + '/' + name))
             continue;
-        FileDescriptor journal(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileHandle journal(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat status {};
-        if (journal.get() < 0 || ::fstat(journal.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        if (journal.fd() < 0 || ::fstat(journal.fd(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
-        if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0)
+        if (::flock(journal.fd(), LOCK_EX | LOCK_NB) != 0)
             continue; // a running save's, in another process
         struct stat named {};
         if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != status.st_ino)
@@ -259,7 +260,7 @@ Recovery recover()
             continue;
         }
         QByteArray bytes;
-        if (TagFileIo::readExactly(journal.get(), qint64(status.st_size), 0, &bytes) != 0)
+        if (FileIo::readExactly(journal.fd(), qint64(status.st_size), 0, &bytes) != 0)
             continue;
         const std::optional<Record> record = decode(bytes);
         if (!record) {
@@ -317,7 +318,7 @@ Recovery recover()
     }
     ::closedir(listing);
     if (changed)
-        TagFileIo::flushFolder(dir);
+        FileIo::flushFolder(dir);
     if (!result.notices.isEmpty())
         TagRecoveryNotices::instance()->post(result.notices);
     return result;

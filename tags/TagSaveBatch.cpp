@@ -2,7 +2,7 @@
 
 #include "platform/WorkThreads.h"
 #include "tags/TagJournal.h"
-#include "tags/TagSaver.h"
+#include "tags/TagSaveJob.h"
 
 #include <QThreadPool>
 #include <algorithm>
@@ -28,7 +28,7 @@ struct Batch
     Tag edited;
     std::once_flag preparedOnce;
     TagSaver::PreparedTag preparedTag;
-    std::vector<std::unique_ptr<TagSaver::Job>> jobs;
+    std::vector<std::unique_ptr<TagSaveJob::Job>> jobs;
     std::vector<char> heldBack; // by index, each written by its own job's worker
     std::atomic<size_t> remaining{0};
     // Once a new file has found no room, the files not yet begun wait for the saves
@@ -41,17 +41,17 @@ struct Batch
 // The last file's worker puts every new file in place and reports.
 void finishBatch(Batch &batch)
 {
-    std::vector<TagSaver::Job *> jobs;
+    std::vector<TagSaveJob::Job *> jobs;
     for (const auto &job : batch.jobs)
         jobs.push_back(job.get());
     // A file held back has not been counted yet; one tried again was, after its first attempt.
-    TagSaver::finish(jobs, batch.prepared(), [&](const TagSaver::Job &job) {
+    TagSaveJob::finish(jobs, batch.prepared(), [&](const TagSaveJob::Job &job) {
         const size_t i = size_t(std::find(jobs.begin(), jobs.end(), &job) - jobs.begin());
         if (batch.heldBack[i])
             batch.callbacks.fileDone();
     });
     QList<FSFile> notWritten;
-    for (const TagSaver::Job *job : jobs) {
+    for (const TagSaveJob::Job *job : jobs) {
         if (!job->written.value_or(false))
             notWritten.append(job->file);
     }
@@ -74,7 +74,7 @@ void start(QList<std::pair<FSFile, TagSnapshot>> entries, const Tag &edited, Cal
     // only wait for other programs' writes.
     batch->durability = entries.size() > 1 ? TagFileWriter::batchDurability() : TagFileWriter::Durability::perFile;
     for (auto &[file, old] : entries)
-        batch->jobs.push_back(std::make_unique<TagSaver::Job>(TagSaver::Job{file, std::move(old), true, std::nullopt, {}}));
+        batch->jobs.push_back(std::make_unique<TagSaveJob::Job>(TagSaveJob::Job{file, std::move(old), true, std::nullopt, {}}));
     batch->heldBack.assign(batch->jobs.size(), 0);
     batch->remaining = batch->jobs.size();
     timespec began {};
@@ -90,12 +90,12 @@ void start(QList<std::pair<FSFile, TagSnapshot>> entries, const Tag &edited, Cal
         TagFileWriter::removeLeftovers(paths, began);
         for (size_t i = 0; i < batch->jobs.size(); ++i) {
             WorkThreads::pool()->start([batch, i] {
-                TagSaver::Job &job = *batch->jobs[i];
+                TagSaveJob::Job &job = *batch->jobs[i];
                 if (batch->noRoom) {
                     job.again = true;
                     batch->heldBack[i] = 1;
                 } else {
-                    TagSaver::begin(job, batch->prepared(), batch->durability);
+                    TagSaveJob::begin(job, batch->prepared(), batch->durability);
                     if (job.failure == TagFileWriter::Failure::noRoom)
                         batch->noRoom = true;
                     batch->callbacks.fileDone();

@@ -8,6 +8,15 @@
 #include <functional>
 #include <utility>
 
+// Where the tag editor's save starts. Its path, file by file: the file was read into
+// a snapshot (TagFileReader: its frames and its stamp); the snapshot and the edit give
+// the new frames (TagSaver); TagSaveJob renders them and TagFileWriter prepares the
+// write, refused when the file no longer matches the stamp: in place behind a journal
+// when the new tag fits the old one's room, otherwise as a new file beside it; commit
+// then writes it in place (the journal removed once the file is flushed) or renames the
+// new file over it. A kill at any moment leaves a journal or a new file, which the
+// recovery at the next start or save settles (TagJournal): every file old or new.
+//
 // One save of many files on the thread pool: every file's new version is written at
 // the same time, then all of them are made durable together and put in place, so a
 // save that is interrupted leaves each file either old or new. That needs room for all

@@ -1,32 +1,15 @@
 #include "tags/TagSaver.h"
 
 #include "model/Text.h"
-#include "platform/Console.h"
-#include "platform/FileErrors.h"
 #include "platform/ImageCodec.h"
-#include "platform/PosixFiles.h"
 #include "tags/DecimalNumber.h"
 #include "tags/Id3v23Serializer.h"
-#include "tags/TagFileReader.h"
-#include "tags/TagFileWriter.h"
 #include "tags/TagMerge.h"
 #include "tags/Tokens.h"
 
 #include <algorithm>
 
 namespace {
-
-const QString kSaveError = QStringLiteral("Error occurred while saving tag: \n");
-const QString kInitializeError = QStringLiteral("Error occurred while initializing tag: \n");
-
-// The empty tag of an untagged file, into the file as it was read.
-QString writeEmptyTag(const FSFile &file, const std::optional<FileStamp> &read)
-{
-    Id3v23Frames frames;
-    frames.title = QString();
-    const Id3v23Serializer::Result rendered = Id3v23Serializer::render(frames);
-    return TagFileWriter::replaceTag(file.path, rendered.bytes, read);
-}
 
 // Whether an edit leaves a field as this file shows it: none (each file keeps its
 // own), or the text this file's own read showed, though the batch's files differed
@@ -194,129 +177,6 @@ Id3v23Frames buildFrames(const FSFile &file, const PreparedTag &edited, const Ta
     if (chosen)
         frames.frontCover = edited.frontCover;
     return frames;
-}
-
-namespace {
-
-// The end of a job that failed: the lines of an earlier attempt first.
-void failedFinally(Job &job, const QString &line)
-{
-    for (const QString &earlier : std::as_const(job.untold))
-        Console::printLine(earlier);
-    job.untold.clear();
-    Console::printLine(line);
-    job.written = false;
-}
-
-void failed(Job &job, const QString &error, TagFileWriter::Failure failure)
-{
-    job.failure = failure;
-    // A write in place that failed put the old bytes back, which moved the file's
-    // times: the second attempt checks against the file as that left it.
-    if (const std::optional<FileStamp> &left = job.replacement.leftAs())
-        job.old.stamp = *left;
-    using TagFileWriter::Failure;
-    // A file torn by a write of ours that could not be undone is the recovery's: a
-    // second attempt would only find it changed.
-    if (job.retry && !job.replacement.leftForRecovery() && (failure == Failure::noRoom || failure == Failure::write)) {
-        job.retry = false;
-        job.again = true;
-        job.untold.append(kSaveError + error);
-        return;
-    }
-    failedFinally(job, kSaveError + error);
-}
-
-// Once the file holds its new tag: what the old one held that it does not, named by
-// file, since the lines of a batch's files come in any order.
-void markWritten(Job &job)
-{
-    job.written = true;
-    job.untold.clear(); // an earlier attempt's failure is not the outcome
-    if (job.old.droppedFrames > 0) {
-        Console::printLine(QStringLiteral("Frames an ID3v2.3 tag cannot hold are left out: %1 (“%2”)")
-                               .arg(job.old.droppedFrames)
-                               .arg(PosixFiles::escapedText(PosixFiles::displayName(job.file.path))));
-    }
-}
-
-} // namespace
-
-void begin(Job &job, const PreparedTag &edited, TagFileWriter::Durability durability)
-{
-    Console::printLine(QStringLiteral("Attempting to save tag data..."));
-    if (!job.old.complete) {
-        failedFinally(job, kSaveError + FileErrors::unreadableTag(job.file.path));
-        return;
-    }
-    const Id3v23Serializer::Result rendered = Id3v23Serializer::render(buildFrames(job.file, edited, job.old));
-    if (!rendered.error.isEmpty()) {
-        failedFinally(job, kSaveError + rendered.error);
-        return;
-    }
-    QString error;
-    job.replacement = TagFileWriter::Replacement::prepare(job.file.path, rendered.bytes, durability, &error, job.old.stamp);
-    if (!job.replacement.isValid())
-        failed(job, error, job.replacement.failure());
-}
-
-void finish(const std::vector<Job *> &jobs, const PreparedTag &edited, const std::function<void(const Job &)> &ended)
-{
-    std::vector<Job *> open;
-    std::vector<TagFileWriter::Replacement *> replacements;
-    for (Job *job : jobs) {
-        if (!job->written && !job->again) {
-            open.push_back(job);
-            replacements.push_back(&job->replacement);
-        }
-    }
-    const std::vector<QString> errors = TagFileWriter::commit(replacements);
-    for (size_t i = 0; i < open.size(); ++i) {
-        if (errors[i].isEmpty())
-            markWritten(*open[i]);
-        else
-            failed(*open[i], errors[i], open[i]->replacement.failure());
-    }
-    for (Job *job : jobs) {
-        if (!job->again)
-            continue;
-        job->again = false;
-        Job alone{job->file, job->old, job->retry, std::nullopt, {}};
-        alone.untold = std::exchange(job->untold, {});
-        begin(alone, edited, TagFileWriter::Durability::perFile);
-        if (!alone.written)
-            finish({&alone}, edited);
-        job->written = alone.written;
-        job->failure = alone.failure;
-        if (ended)
-            ended(*job);
-    }
-}
-
-bool saveTag(const FSFile &file, const PreparedTag &edited, bool retry, const TagSnapshot &old)
-{
-    Job job{file, old, retry, std::nullopt, {}};
-    begin(job, edited, TagFileWriter::Durability::perFile);
-    if (!job.written)
-        finish({&job}, edited);
-    return *job.written;
-}
-
-std::optional<TagSnapshot> createNewTag(const FSFile &file, const std::optional<FileStamp> &read)
-{
-    Console::printLine(QStringLiteral("Attempting to create new tag..."));
-    const QString error = writeEmptyTag(file, read);
-    if (!error.isEmpty()) {
-        Console::printLine(kInitializeError + error);
-        return std::nullopt;
-    }
-    TagSnapshot written;
-    written.title = QString();
-    // The file as this write left it: a later save checks against it.
-    written.stamp = TagFileReader::stamp(file.path);
-    if (!written.stamp)
-        return std::nullopt;
-    return written;
 }
 
 } // namespace TagSaver

@@ -1,6 +1,8 @@
 #include "tags/TagTemporaries.h"
 
-#include "tags/TagFileIo.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "platform/FileNames.h"
 #include "tags/TagFileWriterParts.h"
 #include "tags/TagJournal.h"
 #include "tags/TagJournalParts.h"
@@ -17,7 +19,6 @@
 
 namespace {
 
-using TagFileIo::FileDescriptor;
 
 using namespace TagJournal::parts;
 
@@ -33,28 +34,28 @@ Outcome removeNoted(const QByteArray &temporary)
     if (!temporary.startsWith('/') || slash < 0
         || !TagFileWriter::parts::isTemporaryName(temporary.constData() + slash + 1))
         return Outcome::gone; // not a name of ours: the note is all there is to remove
-    const QByteArray folder = folderOf(temporary);
-    FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0)
+    const QByteArray folder = FileNames::folderOf(temporary);
+    FileHandle dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd() < 0)
         return errno == ENOENT ? Outcome::kept : Outcome::held; // a volume not mounted now, say
     const char *name = temporary.constData() + slash + 1;
-    FileDescriptor file(::openat(dir.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
+    FileHandle file(::openat(dir.fd(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd() < 0)
         return errno == ENOENT || errno == ELOOP ? Outcome::gone : Outcome::held;
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0)
+    if (::fstat(file.fd(), &status) != 0)
         return Outcome::held;
     if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_nlink != 1)
         return Outcome::gone;
     // A running save holds its new file's lock; one that put it in place already has
     // renamed it, and the name below is no longer that file.
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+    if (::flock(file.fd(), LOCK_EX | LOCK_NB) != 0)
         return Outcome::held;
     struct stat named {};
-    if (::fstatat(dir.get(), name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != status.st_ino
+    if (::fstatat(dir.fd(), name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != status.st_ino
         || named.st_dev != status.st_dev)
         return Outcome::gone;
-    return ::unlinkat(dir.get(), name, 0) == 0 ? Outcome::removed : Outcome::held;
+    return ::unlinkat(dir.fd(), name, 0) == 0 ? Outcome::removed : Outcome::held;
 }
 
 } // namespace
@@ -77,8 +78,8 @@ int note(const QByteArray &temporary, QByteArray *note)
         // Held until the new file holds its own lock: a start elsewhere meanwhile sees
         // a note whose file is not made yet, and leaves it.
         ::flock(fd, LOCK_EX | LOCK_NB);
-        if (TagFileIo::writeAllAt(fd, temporary.constData(), temporary.size(), 0) != 0 || ::fdatasync(fd) != 0
-            || TagFileIo::flushFolder(dir) != 0) {
+        if (FileIo::writeAllAt(fd, temporary.constData(), temporary.size(), 0) != 0 || ::fdatasync(fd) != 0
+            || FileIo::flushFolder(dir) != 0) {
             ::unlink(name.constData());
             ::close(fd);
             return -1;
@@ -109,14 +110,14 @@ int removeLeft()
     const int dirFd = ::dirfd(listing);
     int removed = 0;
     for (const QByteArray &name : std::as_const(names)) {
-        FileDescriptor note(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        FileHandle note(::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat status {};
-        if (note.get() < 0 || ::fstat(note.get(), &status) != 0 || !S_ISREG(status.st_mode)
-            || ::flock(note.get(), LOCK_EX | LOCK_NB) != 0)
+        if (note.fd() < 0 || ::fstat(note.fd(), &status) != 0 || !S_ISREG(status.st_mode)
+            || ::flock(note.fd(), LOCK_EX | LOCK_NB) != 0)
             continue; // a save making its new file now
         QByteArray temporary;
         if (status.st_size > 0 && status.st_size < 65536
-            && TagFileIo::readExactly(note.get(), qint64(status.st_size), 0, &temporary) != 0)
+            && FileIo::readExactly(note.fd(), qint64(status.st_size), 0, &temporary) != 0)
             continue;
         const Outcome outcome = temporary.isEmpty() || temporary.contains('\0') ? Outcome::gone : removeNoted(temporary);
         if (outcome == Outcome::removed)

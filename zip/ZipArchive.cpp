@@ -1,12 +1,15 @@
 #include "zip/ZipArchive.h"
 
+#include "platform/DedicatedThreads.h"
+#include "platform/FileHandle.h"
+#include "platform/FileIo.h"
+#include "platform/FileNames.h"
+#include "platform/PosixFiles.h"
 #include "zip/ExtractionLedger.h"
 #include "zip/ExtractionProgress.h"
-#include "platform/PosixFiles.h"
 #include "zip/ZipFolders.h"
 #include "zip/ZipPlan.h"
 #include "zip/ZipSource.h"
-#include "platform/DedicatedThreads.h"
 
 #include <QMutex>
 #include <QThread>
@@ -25,35 +28,6 @@ namespace {
 
 // The most a worker writes at once.
 constexpr qint64 kChunk = 1 << 20;
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    void reset(int f = -1)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = f;
-    }
-};
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 QString writeFailure(int error, const QString &name)
 {
@@ -133,7 +107,7 @@ Created createFile(Run &run, int dirfd, const ZipPlan::Item &item)
         return c;
     }
     for (int n = 1; n <= ZipNames::kMaxAlternates; ++n) {
-        c.name = n == 1 ? item.name : ZipNames::alternate(item.name, n);
+        c.name = n == 1 ? item.name : FileNames::alternate(item.name, n);
         c.fd = openat(dirfd, c.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (c.fd >= 0) {
             run.ledger.record(item.folder, c.name);
@@ -195,8 +169,8 @@ bool extractFile(Run &run, zip_t *zip, const ZipPlan::Item &item, ZipFolders::Ca
         }
         if (filled < piece && n > 0)
             continue;
-        if (!writeAll(out.fd, buffer, filled)) {
-            why = writeFailure(errno, item.shownName);
+        if (const int e = FileIo::writeAll(out.fd, buffer, filled)) {
+            why = writeFailure(e, item.shownName);
             break;
         }
         pending.units += filled;
@@ -324,7 +298,7 @@ bool createLinks(Run &run, ZipFolders::Cache &folders, QString *why)
             return false;
         }
         for (int n = 1;; ++n) {
-            const QByteArray name = n == 1 ? link.name : ZipNames::alternate(link.name, n);
+            const QByteArray name = n == 1 ? link.name : FileNames::alternate(link.name, n);
             if (symlinkat(link.linkTarget.constData(), dirfd, name.constData()) == 0) {
                 run.ledger.record(link.folder, name);
                 break;
@@ -381,14 +355,14 @@ QString extractAll(const QString &archivePath, const QString &destination, const
     progress.setTotalUnitCount(plan.totalUnits);
 
     const QByteArray nativeDestination = PosixFiles::nativePath(destination);
-    Fd destinationFd(nativeDestination.isEmpty()
-                         ? -1
-                         : ::open(nativeDestination.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (destinationFd.fd < 0)
+    FileHandle destinationFd(nativeDestination.isEmpty()
+                                 ? -1
+                                 : ::open(nativeDestination.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!destinationFd.isValid())
         return failed(destinationFailure(nativeDestination.isEmpty() ? ENOENT : errno,
                                          PosixFiles::escapedText(PosixFiles::displayName(destination))));
 
-    ZipFolders folders(plan, destinationFd.fd);
+    ZipFolders folders(plan, destinationFd.fd());
     ZipFolders::Cache cache(folders);
     Run run(plan, folders, archive, progress);
     const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();

@@ -1,8 +1,9 @@
 #include "zip/ZipFolders.h"
 
+#include "platform/FileNames.h"
+#include "platform/PosixFiles.h"
 #include "zip/ExtractionLedger.h"
 #include "zip/ExtractionProgress.h"
-#include "platform/PosixFiles.h"
 #include "zip/ZipPlan.h"
 #include "zip/ZipSource.h"
 
@@ -12,13 +13,6 @@
 #include <unistd.h>
 
 namespace ZipNames {
-
-QByteArray alternate(const QByteArray &name, int n)
-{
-    const qsizetype dot = name.lastIndexOf('.');
-    const QByteArray suffix = ' ' + QByteArray::number(n);
-    return dot > 0 ? name.left(dot) + suffix + name.mid(dot) : name + suffix;
-}
 
 bool isChild(const QByteArray &name)
 {
@@ -57,7 +51,7 @@ bool ZipFolders::create(Cache &cache, ExtractionLedger &ledger, const Extraction
         if (parentFd < 0)
             return failed(errno, folder.parent);
         for (int n = 1; m_names[i].isEmpty(); ++n) {
-            const QByteArray candidate = n == 1 ? folder.name : ZipNames::alternate(folder.name, n);
+            const QByteArray candidate = n == 1 ? folder.name : FileNames::alternate(folder.name, n);
             if (mkdirat(parentFd, candidate.constData(), 0777) == 0) {
                 m_names[i] = candidate;
                 ledger.record(folder.parent, candidate, true);

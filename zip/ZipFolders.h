@@ -10,12 +10,10 @@ class ExtractionProgress;
 struct ZipPlan;
 
 namespace ZipNames {
-// "Song.mp3" -> "Song 2.mp3"; "README" -> "README 2"; ".hidden" -> ".hidden 2".
-QByteArray alternate(const QByteArray &name, int n);
 // A name that stays in its folder. The plan never makes another; checking again
 // costs nothing and keeps a mistake there from writing elsewhere.
 bool isChild(const QByteArray &name);
-// How many free names are tried before giving up.
+// How many free names are tried before giving up (FileNames::alternate gives them).
 constexpr int kMaxAlternates = 10000;
 } // namespace ZipNames
 

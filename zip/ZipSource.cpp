@@ -1,5 +1,6 @@
 #include "zip/ZipSource.h"
 
+#include "platform/FileIo.h"
 #include "platform/PosixFiles.h"
 
 #include <cerrno>
@@ -45,18 +46,10 @@ struct Reader {
 
     bool readAt(char *out, qint64 offset, qint64 length, qint64 *done)
     {
-        *done = 0;
-        while (*done < length) {
-            const ssize_t n = pread(file->fd(), out + *done, size_t(length - *done), off_t(offset + *done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                zip_error_set(&error, ZIP_ER_READ, errno);
-                return false;
-            }
-            if (n == 0)
-                break;
-            *done += n;
+        *done = FileIo::readAt(file->fd(), out, length, offset);
+        if (*done < 0) {
+            zip_error_set(&error, ZIP_ER_READ, errno);
+            return false;
         }
         return true;
     }
@@ -163,24 +156,18 @@ std::shared_ptr<ZipArchiveFile> ZipArchiveFile::open(const QString &path, QStrin
 {
     std::shared_ptr<ZipArchiveFile> file(new ZipArchiveFile);
     int err = 0;
-    file->m_fd = PosixFiles::openRegularFile(path, &err);
-    if (file->m_fd < 0) {
+    file->m_file = FileHandle::openRegularFile(path, &err);
+    if (!file->m_file.isValid()) {
         *why = unopenable(err);
         return nullptr;
     }
     struct stat st;
-    if (fstat(file->m_fd, &st) != 0) {
+    if (fstat(file->m_file.fd(), &st) != 0) {
         *why = unopenable(errno);
         return nullptr;
     }
     file->m_size = qint64(st.st_size);
     return file;
-}
-
-ZipArchiveFile::~ZipArchiveFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 ZipSource::~ZipSource()

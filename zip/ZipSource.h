@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileHandle.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -14,16 +16,15 @@ public:
     // Opens a regular file without ever blocking (a FIFO or a device is refused).
     // On failure, *why is the reason, to follow "couldn’t be extracted because".
     static std::shared_ptr<ZipArchiveFile> open(const QString &path, QString *why);
-    ~ZipArchiveFile();
     ZipArchiveFile(const ZipArchiveFile &) = delete;
     ZipArchiveFile &operator=(const ZipArchiveFile &) = delete;
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_file.fd(); }
     qint64 size() const { return m_size; }
 
 private:
     ZipArchiveFile() = default;
-    int m_fd = -1;
+    FileHandle m_file;
     qint64 m_size = 0;
 };
 

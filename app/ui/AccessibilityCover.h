@@ -11,6 +11,7 @@
 class AccessibilityCover : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool covered READ covered WRITE setCovered NOTIFY coveredChanged)
 
 public:

@@ -2,14 +2,6 @@
 
 #include "platform/AssetCatalog.h"
 
-#include <QQmlEngine>
-
-void AssetsBridge::registerType(const char *uri)
-{
-    qmlRegisterSingletonType<AssetsBridge>(uri, 1, 0, "Assets",
-        [](QQmlEngine *, QJSEngine *) -> QObject * { return new AssetsBridge; });
-}
-
 QString AssetsBridge::url(const QString &name) const
 {
     return AssetCatalog::url(name);

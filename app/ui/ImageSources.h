@@ -2,18 +2,20 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
 
 // QML's way to the picture URLs of platform/ImageSource.h; installs the picture
-// provider into the engine that first asks for it.
+// provider into the engine that first asks for it. One per engine, made by create().
 class ImageSources : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
 public:
-    using QObject::QObject;
     static ImageSources *create(QQmlEngine *engine, QJSEngine *);
 
     Q_INVOKABLE static QString file(const QString &path);
@@ -33,4 +35,7 @@ public:
     Q_INVOKABLE static QString backdropOf(const QString &artworkUrl, int radius);
     // Bytes held in PictureMemory under `key`; "" for no key.
     Q_INVOKABLE static QString memory(const QString &key);
+
+private:
+    ImageSources() = default;
 };

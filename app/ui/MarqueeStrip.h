@@ -22,6 +22,7 @@
 class MarqueeStrip : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY pictureChanged)
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY pictureChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY pictureChanged)

@@ -11,6 +11,7 @@
 class ReadingOrder : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QQuickItem *target READ target WRITE setTarget NOTIFY targetChanged)
 
 public:

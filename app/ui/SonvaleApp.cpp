@@ -2,36 +2,14 @@
 
 #include "platform/IdleInhibitor.h"
 
-#include "app/ui/AccessibilityCover.h"
 #include "app/ui/AccessibleItemStates.h"
-#include "app/ui/AssetsBridge.h"
-#include "app/ui/ImageSources.h"
-#include "app/ui/LayerPicture.h"
-#include "app/ui/MarqueeStrip.h"
-#include "app/ui/ReadingOrder.h"
 #include "app/ui/WindowPlacement.h"
-#include "browser/Attributions.h"
-#include "browser/Destinations.h"
-#include "browser/FBContextMenuModel.h"
-#include "browser/FBState.h"
-#include "browser/FilesScreen.h"
-#include "browser/FolderRows.h"
-#include "browser/FolderScreen.h"
-#include "browser/MoreScreen.h"
-#include "browser/PlaylistScreen.h"
-#include "nowplaying/BarGesture.h"
-#include "nowplaying/MarqueeState.h"
-#include "nowplaying/NowPlayingController.h"
-#include "nowplaying/PlaybackNotice.h"
-#include "nowplaying/SeekSliderState.h"
-#include "managers/DocumentPickerCoordinator.h"
 #include "managers/FilesystemManager.h"
 #include "managers/MediaPlayerManager.h"
 #include "managers/NavigationManager.h"
 #include "managers/NowPlayingBarManager.h"
-#include "managers/PickerFolderModel.h"
 #include "managers/PlaylistManager.h"
-#include "managers/ViewPathFactory.h"
+#include "model/FSFile.h"
 #include "model/ViewPath.h"
 #include "platform/AppInfo.h"
 #include "platform/Console.h"
@@ -45,25 +23,20 @@
 #include "platform/qt/QtPlaybackServices.h"
 #include "platform/qt/ScreenSaverInhibitor.h"
 #include "platform/qt/TextAndCodeAnalyzer.h"
-#include "tageditor/TagEditorScreen.h"
 #include "tags/TagJournal.h"
-#include "viewers/ImageViewerModel.h"
-#include "viewers/PdfViewerModel.h"
-#include "viewers/TextViewerModel.h"
+#include "viewers/LiveTextQueue.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QThreadPool>
 
 namespace {
-const char *const kUri = "Sonvale";
+// The one whose managers QML's singletons hand out.
+SonvaleApp *s_qmlInstance = nullptr;
 }
 
 void SonvaleApp::prepareProcess()
@@ -109,6 +82,8 @@ SonvaleApp::SonvaleApp()
 SonvaleApp::~SonvaleApp()
 {
     m_engine.reset();
+    if (s_qmlInstance == this)
+        s_qmlInstance = nullptr;
     // Extractions still running end with the file manager and let the device sleep
     // again while the session bus is still there.
     delete m_fileManager;
@@ -133,86 +108,22 @@ NavigationManager *SonvaleApp::navigationManager()
     return m_navigationManager;
 }
 
-template <typename T>
-static void registerInstance(const char *name, T *instance)
-{
-    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance<T>(kUri, 1, 0, name, instance);
-}
-
 void SonvaleApp::registerQmlTypes()
 {
     if (m_registered)
         return;
     m_registered = true;
+    // The types themselves are declared (app/ui/QmlTypes.h) and registered as the module
+    // is first imported; their singletons give the instances of this application.
+    s_qmlInstance = this;
     installAccessibleItemStates();
-    registerInstance("FilesystemManager", m_fileManager);
-    registerInstance("PlaylistManager", m_playlistManager);
-    registerInstance("MediaPlayerManager", m_mediaPlayerManager);
-    registerInstance("NowPlayingBarManager", m_nowPlayingBarManager);
-    // The navigation manager is made when QML first asks for it.
-    qmlRegisterSingletonType<NavigationManager>(kUri, 1, 0, "NavigationManager",
-        [this](QQmlEngine *, QJSEngine *) -> QObject * {
-            NavigationManager *manager = navigationManager();
-            QQmlEngine::setObjectOwnership(manager, QQmlEngine::CppOwnership);
-            return manager;
-        });
-    registerInstance("SonvaleApp", this);
-    AssetsBridge::registerType(kUri);
-    qmlRegisterSingletonType<ImageSources>(kUri, 1, 0, "ImageSources", &ImageSources::create);
-    qmlRegisterSingletonType<Destinations>(kUri, 1, 0, "Destinations",
-        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Destinations; });
-    qmlRegisterSingletonType<BarGesture>(kUri, 1, 0, "BarGesture",
-        [](QQmlEngine *, QJSEngine *) -> QObject * { return new BarGesture; });
-    qmlRegisterSingletonType<ViewPathFactory>(kUri, 1, 0, "ViewPaths",
-        [](QQmlEngine *, QJSEngine *) -> QObject * { return new ViewPathFactory; });
-    qmlRegisterUncreatableType<NavigationPath>(kUri, 1, 0, "NavigationPath", QStringLiteral("Owned by NavigationManager"));
-    qmlRegisterUncreatableMetaObject(FileTypeNS::staticMetaObject, kUri, 1, 0, "FileType", QStringLiteral("Enumeration"));
-    qmlRegisterUncreatableMetaObject(StorageLocationNS::staticMetaObject, kUri, 1, 0, "StorageLocation", QStringLiteral("Enumeration"));
-    qmlRegisterUncreatableMetaObject(RepeatModeNS::staticMetaObject, kUri, 1, 0, "RepeatMode", QStringLiteral("Enumeration"));
-    qmlRegisterType<DocumentPickerCoordinator>(kUri, 1, 0, "DocumentPickerCoordinator");
-    qmlRegisterType<PickerFolderModel>(kUri, 1, 0, "PickerFolderModel");
-    qmlRegisterType<FilesScreen>(kUri, 1, 0, "FilesScreen");
-    qmlRegisterType<FolderScreen>(kUri, 1, 0, "FolderScreen");
-    qmlRegisterUncreatableType<FBState>(kUri, 1, 0, "FBState", QStringLiteral("Owned by its folder screen"));
-    qmlRegisterUncreatableType<FBSwipeActions>(kUri, 1, 0, "FBSwipeActions", QStringLiteral("Owned by its folder screen"));
-    qmlRegisterUncreatableType<TipState>(kUri, 1, 0, "TipState", QStringLiteral("Owned by the screen it explains"));
-    qmlRegisterType<FBContextMenuModel>(kUri, 1, 0, "FBContextMenuModel");
-    qmlRegisterUncreatableType<FolderRows>(kUri, 1, 0, "FolderRows", QStringLiteral("Owned by its folder screen"));
-    qmlRegisterSingletonType<Attributions>(kUri, 1, 0, "Attributions",
-        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Attributions; });
-    qmlRegisterType<MoreScreen>(kUri, 1, 0, "MoreScreen");
-    qmlRegisterType<PlaylistScreen>(kUri, 1, 0, "PlaylistScreen");
-    qmlRegisterUncreatableType<PlaylistEntries>(kUri, 1, 0, "PlaylistEntries", QStringLiteral("Owned by PlaylistScreen"));
-    qmlRegisterType<TextViewerModel>(kUri, 1, 0, "TextViewerModel");
-    qmlRegisterType<PdfViewerModel>(kUri, 1, 0, "PdfViewerModel");
-    qmlRegisterType<ImageViewerModel>(kUri, 1, 0, "ImageViewerModel");
-    qmlRegisterUncreatableType<ZoomModel>(kUri, 1, 0, "ZoomModel", QStringLiteral("Owned by ImageViewerModel"));
-    qmlRegisterUncreatableType<RecognizedTextModel>(kUri, 1, 0, "RecognizedTextModel", QStringLiteral("Owned by ImageViewerModel"));
-    qmlRegisterUncreatableType<CodeActionsModel>(kUri, 1, 0, "CodeActionsModel", QStringLiteral("Owned by ImageViewerModel"));
-    qmlRegisterUncreatableType<LiveTextSelection>(kUri, 1, 0, "LiveTextSelection", QStringLiteral("Owned by ImageViewerModel"));
-    qmlRegisterUncreatableType<TextChunksModel>(kUri, 1, 0, "TextChunksModel", QStringLiteral("Owned by TextViewerModel"));
-    qmlRegisterUncreatableType<TextSelection>(kUri, 1, 0, "TextSelection", QStringLiteral("Owned by TextViewerModel"));
-    qmlRegisterType<NowPlayingState>(kUri, 1, 0, "NowPlayingState");
-    qmlRegisterType<NowPlayingController>(kUri, 1, 0, "NowPlayingController");
-    qmlRegisterType<PlaybackNotice>(kUri, 1, 0, "PlaybackNotice");
-    qmlRegisterType<SeekSliderState>(kUri, 1, 0, "SeekSliderState");
-    qmlRegisterType<MarqueeState>(kUri, 1, 0, "MarqueeState");
-    qmlRegisterType<MarqueeStrip>(kUri, 1, 0, "MarqueeStrip");
-    qmlRegisterType<LayerPicture>(kUri, 1, 0, "LayerPicture");
-    qmlRegisterType<AccessibilityCover>(kUri, 1, 0, "AccessibilityCover");
-    qmlRegisterType<ReadingOrder>(kUri, 1, 0, "ReadingOrder");
-    qmlRegisterUncreatableType<NowPlayingArtwork>(kUri, 1, 0, "NowPlayingArtwork", QStringLiteral("Owned by a now-playing view"));
-    qmlRegisterUncreatableType<OutputDeviceModel>(kUri, 1, 0, "OutputDeviceModel", QStringLiteral("Owned by the sheet"));
-    qmlRegisterUncreatableType<NPQueueTip>(kUri, 1, 0, "QueueTip", QStringLiteral("Owned by the sheet"));
-    qmlRegisterType<TagEditorScreen>(kUri, 1, 0, "TagEditorScreen");
-    qmlRegisterUncreatableType<TagEditorModel>(kUri, 1, 0, "TagEditorModel", QStringLiteral("Owned by TagEditorScreen"));
-    qmlRegisterUncreatableType<TagFormRows>(kUri, 1, 0, "TagFormRows", QStringLiteral("Owned by TagEditorScreen"));
-    qmlRegisterUncreatableType<AvailableTokens>(kUri, 1, 0, "AvailableTokens", QStringLiteral("Owned by TagEditorScreen"));
-    qmlRegisterUncreatableType<TETokensTip>(kUri, 1, 0, "TokensTip", QStringLiteral("Owned by TagEditorScreen"));
-    qmlRegisterUncreatableMetaObject(SaveStateNS::staticMetaObject, kUri, 1, 0, "SaveState", QStringLiteral("Enumeration"));
     qRegisterMetaType<ViewPath>();
     qRegisterMetaType<FSFile>();
+}
+
+SonvaleApp *SonvaleApp::qmlInstance()
+{
+    return s_qmlInstance;
 }
 
 bool SonvaleApp::load()

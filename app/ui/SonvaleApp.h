@@ -60,8 +60,11 @@ Q_SIGNALS:
     void firstFrameShownChanged();
 
 public:
-    // Registers the QML singletons once for this application.
+    // Makes this application's managers the QML singletons (app/ui/QmlTypes.h) of every
+    // engine; once per application.
     void registerQmlTypes();
+    // The application that registered itself last; null before, and once it is gone.
+    static SonvaleApp *qmlInstance();
 
 private:
     FilesystemManager *m_fileManager = nullptr;

@@ -991,6 +991,80 @@ private Q_SLOTS:
         QVERIFY(rig.inhibitor->held.isEmpty());
     }
 
+    // A second screen of the folder shows the extraction while the first is still
+    // there: the first lets its card go and hears nothing more, the end reaches the
+    // second alone. No event is handled between the taps.
+    void aSecondScreenTakesTheCardFromTheFirst_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("completes") << false;
+        QTest::newRow("fails") << true;
+    }
+    void aSecondScreenTakesTheCardFromTheFirst()
+    {
+        QFETCH(bool, fails);
+        Rig rig;
+        FakeClock clock;
+        const QString name = fails ? "Bad" : "Live";
+        writeFile(rig.documents + "/" + name + ".zip", fails ? QByteArray("not an archive") : buildZip({{"one.txt", "1"}}));
+        auto first = rig.listedRoot();
+        auto second = rig.listedRoot();
+        const FSFile archive = archiveRow(rig, *first, name);
+        first->extractZIP(archive);
+        ExtractionJob *job = first->extractionJob();
+        QVERIFY(job);
+        second->extractZIP(archive);
+        QVERIFY(!first->state()->isExtractingZIP());
+        QCOMPARE(first->extractionJob(), nullptr);
+        QVERIFY(second->state()->isExtractingZIP());
+        QCOMPARE(second->extractionJob(), job);
+        QTRY_VERIFY(!ExtractionJob::isRunningFor(archive.path));
+        QVERIFY(!second->state()->isExtractingZIP());
+        QCOMPARE(clock.pending.size(), fails ? 1 : 0);
+        clock.runAll();
+        QCOMPARE(second->state()->isErrorAlertPresenting(), fails);
+        QCOMPARE(second->state()->errorText().isEmpty(), !fails);
+        QCOMPARE(rig.names(*second), fails ? QStringList{name} : (QStringList{name, name}));
+        // The first screen: no card again, no alert, no new listing.
+        QVERIFY(!first->state()->isExtractingZIP());
+        QVERIFY(!first->state()->isErrorAlertPresenting());
+        QVERIFY(first->state()->errorText().isEmpty());
+        QCOMPARE(rig.names(*first), QStringList{name});
+        QCOMPARE(rig.inhibitor->last, quint64(1));
+        QVERIFY(rig.inhibitor->held.isEmpty());
+        QCOMPARE(rig.inhibitor->strayReleases, 0);
+    }
+
+    // The failure is already on its way when the user cancels (an archive whose name
+    // gives no folder is refused at once): it shows nothing, and the job still ends.
+    void aFailureAfterCancelShowsNothing()
+    {
+        Rig rig;
+        FakeClock clock;
+        writeFile(rig.documents + "/.zip", buildZip({{"a.txt", "a"}}));
+        auto screen = rig.listedRoot();
+        FBState &state = *screen->state();
+        const FSFile archive = archiveRow(rig, *screen, "");
+        screen->extractZIP(archive);
+        QCOMPARE(rig.console.lines().filter("Error occurred while extracting ZIP").size(), 1);
+        screen->cancelExtraction();
+        QVERIFY(rig.inhibitor->held.isEmpty());
+        QTRY_VERIFY(!ExtractionJob::isRunningFor(archive.path));
+        QCoreApplication::processEvents();
+        QVERIFY(!state.isExtractingZIP());
+        QVERIFY(state.errorText().isEmpty());
+        QVERIFY(clock.pending.isEmpty());
+        QVERIFY(!state.isErrorAlertPresenting());
+        QCOMPARE(rig.inhibitor->last, quint64(1));
+        QCOMPARE(rig.inhibitor->strayReleases, 0);
+        // Nothing holds the folder: the next tap starts again, and fails.
+        screen->extractZIP(archive);
+        QVERIFY(state.isExtractingZIP());
+        QCOMPARE(rig.inhibitor->last, quint64(2));
+        QTRY_VERIFY(!state.isExtractingZIP());
+        QVERIFY(!state.errorText().isEmpty());
+    }
+
     void programExitReleasesTheInhibition()
     {
         Rig rig;

@@ -4,7 +4,7 @@
 #include "platform/qt/QtImageCodec.h"
 #include "playback_helpers.h"
 #include "tageditor/TagEditorModel.h"
-#include "tags/TagSaver.h"
+#include "tags/TagSaveJob.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -247,7 +247,7 @@ private Q_SLOTS:
         edit.title = QStringLiteral("Saved");
         TagSnapshot old;
         old.artist = QStringLiteral("Artist");
-        QVERIFY(TagSaver::saveTag(file, edit, false, old));
+        QVERIFY(TagSaveJob::saveTag(file, edit, false, old));
         QCOMPARE(rig.manager->currentlyPlayingTitle(), QVariant(QStringLiteral("Saved")));
 
         QFile same(file.path); // rewritten in place: same file, new bytes

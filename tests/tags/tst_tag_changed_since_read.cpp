@@ -3,6 +3,7 @@
 #include "tags/TagFileReader.h"
 #include "tags/TagJournal.h"
 #include "tags/TagSaveBatch.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QDir>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         const ino_t inode = statOf(file.path).st_ino;
 
         ConsoleCapture console;
-        const bool saved = TagSaver::saveTag(file, albumX(), true, old);
+        const bool saved = TagSaveJob::saveTag(file, albumX(), true, old);
         if (change == Change::none) {
             QVERIFY(saved);
             QCOMPARE(TagFileReader::read(file.path).snapshot.album, QStringLiteral("X"));
@@ -172,12 +173,12 @@ private Q_SLOTS:
         QVERIFY(write(other, theirs));
         QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file.path).constData()), 0);
         ConsoleCapture console;
-        QVERIFY(!TagSaver::createNewTag(file, read.stamp));
+        QVERIFY(!TagSaveJob::createNewTag(file, read.stamp));
         QCOMPARE(Id3Fixture::read(file.path), theirs);
 
         // As read, it gets its tag, and the snapshot the stamp of the file now.
         const FSFile bare = m_folder.add(mpegAudio());
-        const auto created = TagSaver::createNewTag(bare, TagFileReader::read(bare.path).stamp);
+        const auto created = TagSaveJob::createNewTag(bare, TagFileReader::read(bare.path).stamp);
         QVERIFY(created);
         QCOMPARE(created->stamp, TagFileReader::stamp(bare.path));
     }

@@ -4,6 +4,7 @@
 #include "tags/Id3v2Parser.h"
 #include "tags/TagFileReader.h"
 #include "tags/TagSaveBatch.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QtTest>
@@ -275,7 +276,7 @@ private Q_SLOTS:
         const FSFile file = m_folder.add(tag(4, frame(4, "TIT2", latin1("T")) + apic) + mpegAudio());
         const TagSnapshot old = TagFileReader::read(file.path).snapshot;
         ConsoleCapture console;
-        QVERIFY(TagSaver::saveTag(file, albumX(), true, old));
+        QVERIFY(TagSaveJob::saveTag(file, albumX(), true, old));
         QCOMPARE(leftOutLines(console.lines()), QStringList());
         const QList<QByteArray> frames = framesOf(read(file.path));
         QVERIFY2(frames.contains(describeFrame("APIC", 0, frontCover23())), qPrintable(joined(frames)));
@@ -315,11 +316,11 @@ private Q_SLOTS:
         console.clear();
         for (const auto &entry : std::as_const(entries)) {
             const FSFile &file = entry.first;
-            QVERIFY(TagSaver::saveTag(file, albumX(), true, TagFileReader::read(file.path).snapshot));
+            QVERIFY(TagSaveJob::saveTag(file, albumX(), true, TagFileReader::read(file.path).snapshot));
         }
         QCOMPARE(leftOutLines(console.lines()), QStringList());
         const FSFile single = m_folder.add(withSecondCopies() + mpegAudio());
-        QVERIFY(TagSaver::saveTag(single, albumX(), true, TagFileReader::read(single.path).snapshot));
+        QVERIFY(TagSaveJob::saveTag(single, albumX(), true, TagFileReader::read(single.path).snapshot));
         QCOMPARE(leftOutLines(console.lines()), QStringList{leftOutLine(2, single)});
     }
 };

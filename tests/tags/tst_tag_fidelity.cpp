@@ -3,6 +3,7 @@
 #include "platform/qt/QtImageCodec.h"
 #include "tags/Id3v23Serializer.h"
 #include "tags/TagFileReader.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QtTest>
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(reading.snapshot.complete);
         QCOMPARE(fields(reading.snapshot), values);
 
-        QVERIFY(TagSaver::saveTag(file, albumX(), true, reading.snapshot));
+        QVERIFY(TagSaveJob::saveTag(file, albumX(), true, reading.snapshot));
         const TagFileReader::Result saved = TagFileReader::read(file.path);
         QStringList expected = values.split(QLatin1Char('|'));
         expected[2] = QStringLiteral("X");
@@ -226,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(fields(reading.snapshot), values);
 
         ConsoleCapture console;
-        QVERIFY(!TagSaver::saveTag(file, albumX(), true, reading.snapshot));
+        QVERIFY(!TagSaveJob::saveTag(file, albumX(), true, reading.snapshot));
         QCOMPARE(console.lines().size(), 2); // no empty tag and no second attempt
         QVERIFY2(console.lines()[1].contains(QStringLiteral("couldn’t be read")), qPrintable(console.lines()[1]));
         QCOMPARE(read(file.path), bytes);

@@ -200,9 +200,9 @@ private Q_SLOTS:
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(write(file, bytes));
         QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
-        QString result;
-        const auto refused = TagFileWriter::Replacement::prepare(file, m_newTag, TagFileWriter::Durability::perFile, &result);
-        QCOMPARE(refused.failure(), TagFileWriter::Failure::refused);
+        const auto refused = TagFileWriter::PreparedWrite::prepare(file, m_newTag, TagFileWriter::Durability::perFile);
+        const QString result = refused.outcome().text;
+        QCOMPARE(refused.outcome().failure, TagFileWriter::Failure::refused);
         QCOMPARE(TagFileWriter::replaceTag(file, m_newTag), result);
         QVERIFY2(result.contains(error) && result.contains(QStringLiteral("“refused.mp3”")), qPrintable(result));
         QCOMPARE(read(file), bytes);
@@ -258,35 +258,33 @@ private Q_SLOTS:
     {
         const QList<QString> names{QStringLiteral("b1.mp3"), QStringLiteral("b2.mp3"), QStringLiteral("b3.mp3")};
         const QByteArray old = tag(3, frame(3, "TIT2", latin1("Ol")), 0, 0) + mpegAudio();
-        std::vector<TagFileWriter::Replacement> replacements;
+        std::vector<TagFileWriter::PreparedWrite> writes;
         for (const QString &name : names) {
             QVERIFY(write(path(name), old));
-            QString error;
-            replacements.push_back(TagFileWriter::Replacement::prepare(path(name), m_newTag,
-                TagFileWriter::Durability::fileSystem, &error));
-            QCOMPARE(error, QString());
+            writes.push_back(TagFileWriter::PreparedWrite::prepare(path(name), m_newTag,
+                TagFileWriter::Durability::fileSystem));
+            QCOMPARE(writes.back().outcome().text, QString());
         }
         for (const QString &name : names)
             QCOMPARE(read(path(name)), old); // written beside, not yet in place
         QVERIFY(QFile::remove(path(QStringLiteral("b2.mp3"))));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("b2.mp3"))); // the rename over it fails
-        std::vector<TagFileWriter::Replacement *> batch;
-        for (auto &r : replacements)
+        std::vector<TagFileWriter::PreparedWrite *> batch;
+        for (auto &r : writes)
             batch.push_back(&r);
-        const std::vector<QString> errors = TagFileWriter::commit(batch);
-        QCOMPARE(errors[0], QString());
-        QVERIFY2(errors[1].contains(QStringLiteral("“b2.mp3”")), qPrintable(errors[1]));
-        QCOMPARE(errors[2], QString());
+        const std::vector<TagFileWriter::Outcome> errors = TagFileWriter::commit(batch);
+        QCOMPARE(errors[0].text, QString());
+        QVERIFY2(errors[1].text.contains(QStringLiteral("“b2.mp3”")), qPrintable(errors[1].text));
+        QCOMPARE(errors[2].text, QString());
         QCOMPARE(read(path(QStringLiteral("b1.mp3"))), m_newTag + mpegAudio());
         QCOMPARE(read(path(QStringLiteral("b3.mp3"))), m_newTag + mpegAudio());
         QVERIFY(QFileInfo(path(QStringLiteral("b2.mp3"))).isDir());
         QVERIFY(QDir(path(QStringLiteral("b2.mp3"))).removeRecursively());
 
         // Dropped before commit: the original stays and nothing is left beside it.
-        QString error;
         {
-            TagFileWriter::Replacement dropped = TagFileWriter::Replacement::prepare(path(QStringLiteral("b1.mp3")), tag(3, frame(3, "TIT2", latin1("Never"))),
-                TagFileWriter::Durability::perFile, &error);
+            TagFileWriter::PreparedWrite dropped = TagFileWriter::PreparedWrite::prepare(path(QStringLiteral("b1.mp3")), tag(3, frame(3, "TIT2", latin1("Never"))),
+                TagFileWriter::Durability::perFile);
             QVERIFY(dropped.isValid());
         }
         QCOMPARE(read(path(QStringLiteral("b1.mp3"))), m_newTag + mpegAudio());

@@ -7,6 +7,7 @@
 #include "tags/TagRecoveryNotices.h"
 #include "tags/TagSaveBatch.h"
 #include "tags/TagFileReader.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QSemaphore>
@@ -141,12 +142,11 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("a.mp3"));
         QVERIFY(write(file, before));
         const Stat was = statOf(file);
-        QString error;
-        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile, &error);
-        QCOMPARE(error, QString());
+        TagFileWriter::PreparedWrite prepared = TagFileWriter::PreparedWrite::prepare(file, newTag(), TagFileWriter::Durability::perFile);
+        QCOMPARE(prepared.outcome().text, QString());
         QCOMPARE(prepared.inPlace(), inPlace);
         QCOMPARE(read(file), before); // nothing written into the file before the commit
-        QCOMPARE(TagFileWriter::commit({&prepared}).front(), QString());
+        QCOMPARE(TagFileWriter::commit({&prepared}).front().text, QString());
         QCOMPARE(read(file).toHex(), after.toHex());
         QCOMPARE(statOf(file).st.st_ino == was.st.st_ino, inPlace);
     }
@@ -275,16 +275,15 @@ private Q_SLOTS:
     {
         QFETCH(Step, step);
         QList<QString> files;
-        std::vector<TagFileWriter::Replacement> prepared;
+        std::vector<TagFileWriter::PreparedWrite> prepared;
         {
             Kill kill(step);
             for (int i = 0; i < 4; ++i) {
                 files << path(QStringLiteral("batch %1.mp3").arg(i));
                 QVERIFY(write(files.last(), oldFile()));
-                QString error;
-                prepared.push_back(TagFileWriter::Replacement::prepare(files.last(), newTag(), TagFileWriter::Durability::perFile, &error));
+                prepared.push_back(TagFileWriter::PreparedWrite::prepare(files.last(), newTag(), TagFileWriter::Durability::perFile));
             }
-            std::vector<TagFileWriter::Replacement *> batch;
+            std::vector<TagFileWriter::PreparedWrite *> batch;
             for (auto &r : prepared)
                 batch.push_back(&r);
             TagFileWriter::commit(batch);
@@ -604,8 +603,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         const QString file = path(QStringLiteral("e.mp3"));
         QVERIFY(write(file, oldFile()));
-        QString error;
-        TagFileWriter::Replacement prepared = TagFileWriter::Replacement::prepare(file, newTag(), TagFileWriter::Durability::perFile, &error);
+        TagFileWriter::PreparedWrite prepared = TagFileWriter::PreparedWrite::prepare(file, newTag(), TagFileWriter::Durability::perFile);
         QVERIFY(prepared.inPlace());
         QByteArray expected;
         const QByteArray native = QFile::encodeName(file);
@@ -630,11 +628,11 @@ private Q_SLOTS:
         } else {
             QVERIFY(QFile::remove(file));
         }
-        const QString result = TagFileWriter::commit({&prepared}).front();
+        const QString result = TagFileWriter::commit({&prepared}).front().text;
         QVERIFY2(result.contains(change == QStringLiteral("removed") ? QStringLiteral("no such file")
                                                                         : QStringLiteral("changed while it was being saved")),
                  qPrintable(result));
-        QCOMPARE(prepared.failure(), TagFileWriter::Failure::changed);
+        QCOMPARE(prepared.outcome().failure, TagFileWriter::Failure::changed);
         if (expected.isEmpty())
             QVERIFY(!QFile::exists(file));
         else
@@ -713,7 +711,7 @@ private Q_SLOTS:
         Tag edit;
         edit.album = QStringLiteral("New album");
         ConsoleCapture console;
-        const bool saved = TagSaver::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
+        const bool saved = TagSaveJob::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
                                              edit, true, before.snapshot);
         TagFileWriter::setStepHook(nullptr);
         QVERIFY(!saved);
@@ -748,7 +746,7 @@ private Q_SLOTS:
         Tag edit;
         edit.album = QStringLiteral("New album");
         ConsoleCapture console;
-        const bool saved = TagSaver::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
+        const bool saved = TagSaveJob::saveTag(FSFile{QStringLiteral("f"), QStringLiteral("mp3"), file, FileType::audio, {}},
                                              edit, true, before.snapshot);
         TagFileWriter::setStepHook(nullptr);
         QVERIFY(!saved);
@@ -782,18 +780,17 @@ private Q_SLOTS:
 
         const QString held = path(QStringLiteral("held.mp3"));
         QVERIFY(write(held, tight));
-        QString error;
-        TagFileWriter::Replacement running =
-            TagFileWriter::Replacement::prepare(held, newTag(), TagFileWriter::Durability::perFile, &error);
-        QVERIFY2(running.isValid() && !running.inPlace(), qPrintable(error));
+        TagFileWriter::PreparedWrite running =
+            TagFileWriter::PreparedWrite::prepare(held, newTag(), TagFileWriter::Durability::perFile);
+        QVERIFY2(running.isValid() && !running.inPlace(), qPrintable(running.outcome().text));
         QCOMPARE(temporaries().size(), 2);
 
         TagJournal::recover(); // what the next start does
         QCOMPARE(temporaries().size(), 1); // the running save's
         QCOMPARE(journals().size(), 1);
         QCOMPARE(read(file), tight);
-        std::vector<TagFileWriter::Replacement *> batch{&running};
-        QCOMPARE(TagFileWriter::commit(batch).front(), QString());
+        std::vector<TagFileWriter::PreparedWrite *> batch{&running};
+        QCOMPARE(TagFileWriter::commit(batch).front().text, QString());
         QCOMPARE(read(held), newTag() + m_audio);
         QCOMPARE(temporaries(), QStringList());
         QCOMPARE(journals(), QStringList());

@@ -4,6 +4,7 @@
 #include "tags/TagFileReader.h"
 #include "tags/TagMerge.h"
 #include "tags/TagSaveBatch.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QImage>
@@ -164,7 +165,7 @@ private Q_SLOTS:
         Tag edited = fromEditor ? editorTag(file, old) : Tag();
         edited.album = QStringLiteral("X");
         ConsoleCapture console;
-        QVERIFY(TagSaver::saveTag(file, edited, true, old));
+        QVERIFY(TagSaveJob::saveTag(file, edited, true, old));
         const QByteArray bytes = read(file.path);
         QCOMPARE(joined(framesOf(bytes)), joined(expectedFrames(version, fromEditor)));
         QVERIFY(bytes.endsWith(mpegAudio()));
@@ -178,7 +179,7 @@ private Q_SLOTS:
         // A second save of the same file changes nothing more.
         const TagSnapshot again = snapshotOf(file);
         QCOMPARE(again.droppedFrames, 0);
-        QVERIFY(TagSaver::saveTag(file, edited, true, again));
+        QVERIFY(TagSaveJob::saveTag(file, edited, true, again));
         QCOMPARE(read(file.path), bytes);
     }
 
@@ -248,7 +249,7 @@ private Q_SLOTS:
                                                          : edited.title;
             field = typed;
         }
-        QVERIFY(TagSaver::saveTag(file, edited, true, old));
+        QVERIFY(TagSaveJob::saveTag(file, edited, true, old));
         const QList<QByteArray> frames = framesOf(read(file.path));
         const auto found = std::find_if(frames.begin(), frames.end(), [&](const QByteArray &f) { return f.startsWith(id); });
         QVERIFY(found != frames.end());
@@ -275,7 +276,7 @@ private Q_SLOTS:
         const TagSnapshot old = snapshotOf(file);
         Tag edited;
         edited.albumArt = chosen;
-        QVERIFY(TagSaver::saveTag(file, edited, true, old));
+        QVERIFY(TagSaveJob::saveTag(file, edited, true, old));
         const TagSnapshot now = snapshotOf(file);
         const TagPicture *front = now.picture(kFrontCoverPictureType);
         QVERIFY(front);
@@ -291,7 +292,7 @@ private Q_SLOTS:
         const QByteArray before = read(file.path);
         Tag shown;
         shown.albumArt = editorTag(file, now).albumArt;
-        QVERIFY(TagSaver::saveTag(file, shown, true, now));
+        QVERIFY(TagSaveJob::saveTag(file, shown, true, now));
         QCOMPARE(read(file.path), before);
     }
 };

@@ -376,13 +376,12 @@ private Q_SLOTS:
     void waitingBatchKeepsItsNewVersions()
     {
         makeFiles(3, 0); // saved by rename
-        std::vector<TagFileWriter::Replacement> prepared;
+        std::vector<TagFileWriter::PreparedWrite> prepared;
         for (int i = 0; i < 2; ++i) {
-            QString error;
             const QByteArray bytes = Id3v23Serializer::render(TagSaver::buildFrames(m_files[i], TagSaver::prepare(m_edit), m_read[i])).bytes;
-            prepared.push_back(TagFileWriter::Replacement::prepare(m_files[i].path, bytes, TagFileWriter::Durability::perFile,
-                                                                   &error, m_read[i].stamp));
-            QVERIFY2(prepared.back().isValid() && !prepared.back().inPlace(), qPrintable(error));
+            prepared.push_back(TagFileWriter::PreparedWrite::prepare(m_files[i].path, bytes, TagFileWriter::Durability::perFile,
+                                                                   m_read[i].stamp));
+            QVERIFY2(prepared.back().isValid() && !prepared.back().inPlace(), qPrintable(prepared.back().outcome().text));
         }
         const QDir dir(m_dir->path());
         const QStringList waiting = leftBehind().filter(QStringLiteral(".sonvale-tag-"));
@@ -413,9 +412,11 @@ private Q_SLOTS:
         expected.sort();
         QCOMPARE(stillWaiting, expected);
 
-        std::vector<TagFileWriter::Replacement *> batch{&prepared[0], &prepared[1]};
-        const std::vector<QString> errors = TagFileWriter::commit(batch);
-        QCOMPARE(errors, std::vector<QString>(2));
+        std::vector<TagFileWriter::PreparedWrite *> batch{&prepared[0], &prepared[1]};
+        const std::vector<TagFileWriter::Outcome> outcomes = TagFileWriter::commit(batch);
+        QCOMPARE(outcomes.size(), size_t(2));
+        for (const TagFileWriter::Outcome &outcome : outcomes)
+            QCOMPARE(outcome.text, QString());
         QCOMPARE(read(dir.filePath(QStringLiteral("Track 1.mp3"))), m_new[0]);
         QCOMPARE(read(dir.filePath(QStringLiteral("Track 2.mp3"))), m_new[1]);
         QCOMPARE(leftBehind(), QStringList());

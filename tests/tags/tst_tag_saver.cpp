@@ -5,6 +5,7 @@
 #include "platform/qt/QtImageCodec.h"
 #include "tags/Id3v23Serializer.h"
 #include "tags/TagFileReader.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QImage>
@@ -215,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(read.kind, TagFileReader::Result::Kind::tagged);
 
         ConsoleCapture console;
-        QVERIFY(TagSaver::saveTag(file(QStringLiteral("Song"), path), Tag(), true, read.snapshot));
+        QVERIFY(TagSaveJob::saveTag(file(QStringLiteral("Song"), path), Tag(), true, read.snapshot));
         QCOMPARE(console.lines(), QStringList{QStringLiteral("Attempting to save tag data...")});
         Id3v23Frames expected;
         expected.kept.title = TagFrame{"TIT2", 0, latin1("A"), {}, -1}; // left as it was
@@ -237,7 +238,7 @@ private Q_SLOTS:
         ConsoleCapture console;
         Tag edited;
         edited.title = QStringLiteral("T");
-        QVERIFY(!TagSaver::saveTag(file(QStringLiteral("gone"), path), edited, true, TagSnapshot()));
+        QVERIFY(!TagSaveJob::saveTag(file(QStringLiteral("gone"), path), edited, true, TagSnapshot()));
         const QStringList lines = console.lines();
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Attempting to save tag data..."));
@@ -254,7 +255,7 @@ private Q_SLOTS:
         const QByteArray bytes = tag(3, frame(3, "COMM", QByteArray("\0eng\0kept", 9))) + mpegAudio();
         QVERIFY(write(path, bytes));
         ConsoleCapture console;
-        QVERIFY(!TagSaver::saveTag(file(QStringLiteral("Keep"), path), Tag(), true, TagSnapshot()));
+        QVERIFY(!TagSaveJob::saveTag(file(QStringLiteral("Keep"), path), Tag(), true, TagSnapshot()));
         QCOMPARE(console.lines().size(), 2);
         QVERIFY(console.lines()[1].startsWith(QStringLiteral("Error occurred while saving tag: \n")));
         QCOMPARE(Id3Fixture::read(path), bytes);
@@ -265,7 +266,7 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("Bare.mp3"));
         QVERIFY(write(path, mpegAudio()));
         ConsoleCapture console;
-        const auto created = TagSaver::createNewTag(file(QStringLiteral("Bare"), path));
+        const auto created = TagSaveJob::createNewTag(file(QStringLiteral("Bare"), path));
         QVERIFY(created);
         QCOMPARE(created->title, QString());
         QCOMPARE(console.lines(), QStringList{QStringLiteral("Attempting to create new tag...")});
@@ -274,7 +275,7 @@ private Q_SLOTS:
                      .toHex());
 
         console.clear();
-        QVERIFY(!TagSaver::createNewTag(file(QStringLiteral("None"), m_dir.filePath(QStringLiteral("none.mp3")))));
+        QVERIFY(!TagSaveJob::createNewTag(file(QStringLiteral("None"), m_dir.filePath(QStringLiteral("none.mp3")))));
         QCOMPARE(console.lines().size(), 2);
         QVERIFY(console.lines()[1].startsWith(QStringLiteral("Error occurred while initializing tag: \n")));
     }

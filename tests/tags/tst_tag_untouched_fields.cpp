@@ -4,6 +4,7 @@
 #include "tags/TagFileReader.h"
 #include "tags/TagMerge.h"
 #include "tags/TagSaveBatch.h"
+#include "tags/TagSaveJob.h"
 #include "tags/TagSaver.h"
 
 #include <QtTest>
@@ -155,7 +156,7 @@ private Q_SLOTS:
             if (mode == 2)
                 QCOMPARE(saveBatch(entries, edited), QList<FSFile>());
             else
-                QVERIFY(TagSaver::saveTag(files[0], edited, true, entries[0].second));
+                QVERIFY(TagSaveJob::saveTag(files[0], edited, true, entries[0].second));
             for (const FSFile &file : files) {
                 const QByteArray now = read(file.path);
                 QCOMPARE(frameOf(now, id), written.size() > 4 ? written : QByteArray());
@@ -166,7 +167,7 @@ private Q_SLOTS:
             if (mode == 0) {
                 const QByteArray before = read(files[0].path);
                 const auto again = readAll(files);
-                QVERIFY(TagSaver::saveTag(files[0], shownFor(again), true, again[0].second));
+                QVERIFY(TagSaveJob::saveTag(files[0], shownFor(again), true, again[0].second));
                 QCOMPARE(read(files[0].path), before);
             }
         }

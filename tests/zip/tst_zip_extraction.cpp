@@ -2,8 +2,8 @@
 #include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "managers/FilesystemManager.h"
-#include "platform/PosixFiles.h"
 #include "platform/DedicatedThreads.h"
+#include "platform/PosixFiles.h"
 #include "zip_helpers.h"
 
 #include <QDir>

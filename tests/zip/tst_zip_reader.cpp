@@ -2,11 +2,11 @@
 #include "common/TemporaryFolder.h"
 #include "common/TestSandbox.h"
 #include "platform/Cp932.h"
+#include "platform/DedicatedThreads.h"
 #include "zip/ExtractionProgress.h"
 #include "zip/ZipArchive.h"
 #include "zip/ZipEntryPath.h"
 #include "zip/ZipSource.h"
-#include "platform/DedicatedThreads.h"
 #include "zip_helpers.h"
 
 #include <QDir>

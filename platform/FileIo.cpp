@@ -1,23 +1,12 @@
-#include "tags/TagFileIo.h"
+#include "platform/FileIo.h"
+
+#include "platform/FileHandle.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace TagFileIo {
-
-int FileDescriptor::close()
-{
-    const int result = ::close(m_fd);
-    m_fd = -1;
-    return result == 0 ? 0 : errno;
-}
-
-void FileDescriptor::closeQuietly()
-{
-    ::close(m_fd);
-    m_fd = -1;
-}
+namespace FileIo {
 
 namespace {
 
@@ -32,6 +21,8 @@ int writeEvery(const char *data, qint64 size, Write write)
                 continue;
             return errno;
         }
+        if (n == 0)
+            return EIO;
         data += n;
         size -= n;
     }
@@ -39,21 +30,6 @@ int writeEvery(const char *data, qint64 size, Write write)
 }
 
 } // namespace
-
-void LiveFiles::set(const QByteArray &path, bool live)
-{
-    const std::lock_guard lock(m_mutex);
-    if (live)
-        m_paths.insert(path);
-    else
-        m_paths.erase(path);
-}
-
-bool LiveFiles::contains(const QByteArray &path) const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_paths.count(path) != 0;
-}
 
 int writeAll(int fd, const char *data, qint64 size)
 {
@@ -68,30 +44,38 @@ int writeAllAt(int fd, const char *data, qint64 size, qint64 offset)
     });
 }
 
-int readExactly(int fd, qint64 size, qint64 offset, QByteArray *out)
+qint64 readAt(int fd, char *buffer, qint64 size, qint64 offset)
 {
-    out->resize(size);
     qint64 done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, out->data() + done, size_t(size - done), off_t(offset + done));
+        const ssize_t n = ::pread(fd, buffer + done, size_t(size - done), off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            return -1;
         }
         if (n == 0)
-            return -1;
+            break;
         done += n;
     }
-    return 0;
+    return done;
+}
+
+int readExactly(int fd, qint64 size, qint64 offset, QByteArray *out)
+{
+    out->resize(size);
+    const qint64 done = readAt(fd, out->data(), size, offset);
+    if (done < 0)
+        return errno;
+    return done < size ? -1 : 0;
 }
 
 int flushFolder(const QByteArray &folder)
 {
-    FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
+    FileHandle fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isValid())
         return errno;
-    return ::fsync(fd.get()) == 0 ? 0 : errno;
+    return ::fsync(fd.fd()) == 0 ? 0 : errno;
 }
 
-} // namespace TagFileIo
+} // namespace FileIo
