@@ -8,10 +8,23 @@ foreach(dir IN LISTS SONVALE_CORE_DIRS)
     list(APPEND _core_sources ${_found})
 endforeach()
 
-add_library(sonvale_core STATIC ${_core_sources})
-target_include_directories(sonvale_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(sonvale_core PUBLIC
+# Compiled once, into a shared library that the application, the tools and the ~75
+# test programs load (each of them linking the whole core again cost most of a clean
+# build), and into an archive for the tool that must load QtCore alone.
+add_library(sonvale_core_objects OBJECT ${_core_sources})
+set_target_properties(sonvale_core_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_include_directories(sonvale_core_objects PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(sonvale_core_objects PUBLIC
     Qt6::Core Qt6::Concurrent PkgConfig::TAGLIB PkgConfig::LIBZIP nlohmann_json::nlohmann_json ZLIB::ZLIB PkgConfig::ICU)
+# The Qt and standard headers most of its sources include, parsed once.
+target_precompile_headers(sonvale_core_objects PRIVATE
+    <QObject> <QString> <QStringList> <QByteArray> <QList> <QHash> <QPointer> <QThreadPool>
+    <optional> <functional> <memory> <algorithm> <vector>)
+add_library(sonvale_core SHARED)
+target_link_libraries(sonvale_core PUBLIC sonvale_core_objects)
+# Without the resources below: what links it needs none of them (bench/list).
+add_library(sonvale_core_static STATIC)
+target_link_libraries(sonvale_core_static PUBLIC sonvale_core_objects)
 
 # Texts and small data tables the core looks up at run time.
 file(GLOB _core_tables CONFIGURE_DEPENDS
@@ -27,7 +40,7 @@ qt_add_resources(sonvale_core sonvale_core_tables
 # more than QtCore (audio output, D-Bus services, image codecs).
 file(GLOB _platform_sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/platform/qt/*.cpp ${CMAKE_SOURCE_DIR}/platform/qt/*.h)
-add_library(sonvale_platform STATIC ${_platform_sources})
+add_library(sonvale_platform SHARED ${_platform_sources})
 target_link_libraries(sonvale_platform PUBLIC sonvale_core Qt6::Gui Qt6::Multimedia Qt6::DBus)
 
 # Modules loaded on first use (OptionalModule), so that the libraries of HEIF decoding

@@ -12,7 +12,7 @@ file(GLOB _ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/ui/*.cpp ${CMAKE
 
 # The core's classes are declared to QML in app/ui/QmlTypes.h; the type registrar reads
 # their properties from the core's metatypes (moc's own output, no QtQml in the core).
-qt_extract_metatypes(sonvale_core)
+qt_extract_metatypes(sonvale_core_objects)
 
 qt_add_library(sonvale_ui STATIC)
 qt_add_qml_module(sonvale_ui
@@ -30,6 +30,15 @@ qt_add_shaders(sonvale_ui "sonvale_ui_shaders"
     PREFIX "/"
     FILES nowplaying/shaders/marquee.frag
 )
+# Build cost: the headers that qmlcachegen's output (one source per QML file) and the
+# module's own sources include, parsed once.
+set(SONVALE_QML_PCH_HEADERS <QtQml/qqmlprivate.h> <QtQml/qqmlengine.h> <QtQml/qqmlcomponent.h>
+    <QtQml/qqmlcontext.h> <QtQml/qjsvalue.h> <QtQml/qjsprimitivevalue.h> <QtCore/qvariant.h>
+    <QtCore/qurl.h> <QtCore/qdatetime.h> <QtQuick/qquickitem.h>)
+target_precompile_headers(sonvale_ui PRIVATE ${SONVALE_QML_PCH_HEADERS})
+target_precompile_headers(blocksmith PRIVATE ${SONVALE_QML_PCH_HEADERS})
+# End of build cost.
+
 target_include_directories(sonvale_ui PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(sonvale_ui PUBLIC
     sonvale_core sonvale_platform blocksmith blocksmithplugin
