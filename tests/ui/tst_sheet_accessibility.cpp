@@ -207,6 +207,15 @@ private Q_SLOTS:
         QVERIFY(!names.isEmpty());
         QTRY_COMPARE(queueNamesRead(showing(m_window), names), names);
         setEditing(true);
+        // The drag starts near the list's lower edge, where the list scrolls under a
+        // dragged row on each tick of a timer, as many as the machine's pace lets by
+        // between two moves: the list stands at its end, so that nothing scrolls and
+        // the row lands where the pointer is let go.
+        auto *list = m_window->findChild<QQuickItem *>(QStringLiteral("nowPlayingList"));
+        QVERIFY(list);
+        const qreal end = list->property("contentHeight").toReal() + list->property("originY").toReal() - list->height();
+        if (end > list->property("contentY").toReal())
+            list->setProperty("contentY", end);
         const Node *handle = nullptr;
         QList<Node> nodes;
         QTRY_VERIFY((handle = find((nodes = showing(m_window)), QAccessible::Button, localized("NowPlaying.Queue.Reorder").arg(names.last()))));
